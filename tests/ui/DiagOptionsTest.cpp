@@ -237,4 +237,30 @@ TEST_F(DiagOptionsTest, DeviceListShowsThePortsDeviceAndStoresAChoiceAtOnce)
     Options.hide();
 }
 
+TEST_F(DiagOptionsTest, RemoteFieldSaysWhetherItNamesAFolderOrAServer)
+{
+    LangController.SelectLanguage("DefLang");
+    const struct {
+        const char* Name;
+        QString Text;
+        QString Kind;
+    } rows[] = {
+        {"empty", "", ""},
+        {"folder", "/srv/kiv", "Mapp med databasfilen"},
+        {"server", "postgresql://kiv:hemlig@db.example.se:5432/kiv", "PostgreSQL-server"},
+        {"short scheme", "postgres://db/kiv", "PostgreSQL-server"},
+        {"bad port", "postgresql://kiv:hemlig@db:port/kiv", "Ogiltig serveradress"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        Options.edDBDir->setText(row.Text);
+        const auto* kind = Options.findChild<QLabel*>("lbDBKind");
+        ASSERT_NE(kind, nullptr);
+        EXPECT_EQ(kind->text(), row.Kind);
+        EXPECT_FALSE(Options.edDBDir->toolTip().contains("hemlig"));
+        EXPECT_FALSE(kind->toolTip().contains("hemlig"));
+        EXPECT_LE(kind->geometry().right(), Options.findChild<QFrame*>("Bevel2")->geometry().right());
+    }
+}
+
 } // namespace
