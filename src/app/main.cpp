@@ -2,9 +2,11 @@
 #include "db/uKivDataMod.h"
 #include "platform/Dialogs.h"
 #include "platform/ProgramPaths.h"
+#include "platform/WireTrace.h"
 #include "ui/KivApplication.h"
 #include "ui/fDiagManager.h"
 #include <QFileInfo>
+#include <cstdio>
 #include <memory>
 #include <optional>
 
@@ -35,8 +37,14 @@ int main(int argc, char** argv)
             return true;
         },
         dialogs);
+    // A trace that cannot be written is no reason not to start.
+    QString traceWarning;
+    const std::unique_ptr<TWireTrace> trace = TWireTrace::FromEnvironment(traceWarning);
+    if (!traceWarning.isEmpty())
+        std::fprintf(stderr, "kiv: %s\n", traceWarning.toLocal8Bit().constData());
     TMain controller(paths, dialogs);
     controller.DataMod = dataMod.get();
+    controller.WireTrace = trace.get();
     int result = 0;
     {
         // The control window is the application's main window: closing it ends the program.

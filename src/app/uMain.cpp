@@ -11,7 +11,9 @@
 #include "platform/Dialogs.h"
 #include "platform/FileAccess.h"
 #include "platform/IniFile.h"
+#include "platform/NetSerialDevice.h"
 #include "platform/TextFormat.h"
+#include "platform/WireTrace.h"
 #include "ui/KivApplication.h"
 #include "ui/LOESEN.h"
 #include "ui/fDiagManager.h"
@@ -115,7 +117,7 @@ void TMain::CreateObjects()
     ApplIniFile = std::make_unique<TApplIniFile>();
     CommResIniFile = std::make_unique<TCommResIniFile>(nullptr, &Dialogs);
     UpdateTimer = std::make_unique<TUpdateTimer>();
-    CommRes = std::make_unique<TCommRes>();
+    CommRes = std::make_unique<TCommRes>(Traced(std::make_unique<TAnySerialDevice>(), WireTrace));
     CommResObs = std::make_unique<TCommResObs>();
     Protocol = std::make_unique<TBiDirDiagProtocol>();
     MainWindow = std::make_unique<TKIV>(Dialogs);

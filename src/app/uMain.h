@@ -32,6 +32,7 @@ class TTrendFrm;
 class TTrendObs;
 class TUpdateTimer;
 class TUpdateTimerObs;
+class TWireTrace;
 class TWorkFiles;
 
 // The application controller: owns every non-window object, wires the whole object graph and
@@ -117,6 +118,8 @@ public:
     TDataMod* DataMod = nullptr;
     // Whether the program folder's files can be read and written; the disk when null.
     const TFileAccess* FileAccess = nullptr;
+    // Where the port's bytes are traced, set by the program entry before StartUp; null: no trace.
+    TWireTrace* WireTrace = nullptr;
 
 private:
     void CreateObjects();

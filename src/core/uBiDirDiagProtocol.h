@@ -11,6 +11,8 @@ public:
     static constexpr uint8_t CmdWriteRam = 0x90;
     static constexpr uint8_t CmdWriteEEProm = 0x91;
 
+    // All of them throw what TSerialBiDirBase::ReadByte and WriteByte throw: ESerialBiDirError
+    // with leReadFailed, leTimeout, leWriteFailed or leChecksum.
     uint8_t ReadByte(uint16_t address) override;
     bool WriteByte(uint16_t address, uint8_t value) override;
 

@@ -234,7 +234,7 @@ QString TCommRes::CurrentDevice() const
 
 QString TCommRes::Explain(int error) const
 {
-    const TPortFailure failure{error, Handle->FailedCall(), CurrentDevice()};
+    const TPortFailure failure{error, Handle->FailedCall(), CurrentDevice(), Handle->FailureReason()};
     if (PortSystem)
         return ExplainPortError(failure, ErrorTexts, *PortSystem);
     return ExplainPortError(failure, ErrorTexts, TPosixSerialPortSystem());
@@ -249,7 +249,7 @@ bool TCommRes::Transfer(TSerialDevice::TTransfer result, uint32_t count)
         return false;
     }
     if (result.Moved < count) {
-        LastResult = -1;
+        LastResult = ShortTransfer;
         return false;
     }
     return true;

@@ -1,4 +1,5 @@
 #include "core/uPortErrors.h"
+#include "platform/NetSerialDevice.h"
 #include "platform/SerialPorts.h"
 #include <cerrno>
 #include <cstring>
@@ -19,12 +20,14 @@ const TDefaultText Defaults[] = {
     {"sPortNoneFound", "Är adaptern ansluten? Ingen serieenhet hittades."},
     {"sPortNotSerial", "Sökvägen är ingen serieenhet."},
     {"sPortHungUp", "Förbindelsen bröts, adaptern kopplades ur. Anslut den igen och tryck på Online."},
+    {"sPortServerGone", "Kontrollera nätverket och enhetsservern och tryck på Online."},
 };
 
 bool IsTransfer(const QString& call)
 {
     return call == QLatin1String("read") || call == QLatin1String("write") || call == QLatin1String("tcflush") ||
-           call.startsWith(QLatin1String("ioctl(FIONREAD"));
+           call.startsWith(QLatin1String("ioctl(FIONREAD")) || call == QLatin1String("recv") ||
+           call == QLatin1String("send");
 }
 
 } // namespace
@@ -51,13 +54,18 @@ QString ExplainPortError(const TPortFailure& failure, const TPortErrorTexts& tex
     QString line = failure.Device;
     if (!failure.Call.isEmpty())
         line += QStringLiteral(": ") + failure.Call;
-    line += QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(failure.Error)) + QStringLiteral(".");
+    line += QStringLiteral(": ") +
+            (failure.Reason.isEmpty() ? QString::fromLocal8Bit(std::strerror(failure.Error)) : failure.Reason) +
+            QStringLiteral(".");
 
+    // The remedies for a local device (groups, adapters, device files) mean nothing for a
+    // device server; there only a lost connection has advice.
+    const bool network = TNetSerialDevice::IsNetworkAddress(failure.Device);
     QString remedy;
     if (IsTransfer(failure.Call)) {
         if (IsHangUp(failure.Error))
-            remedy = texts.Text(QStringLiteral("sPortHungUp"));
-    } else {
+            remedy = texts.Text(network ? QStringLiteral("sPortServerGone") : QStringLiteral("sPortHungUp"));
+    } else if (!network) {
         switch (failure.Error) {
         case EACCES:
         case EPERM: {

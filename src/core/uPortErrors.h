@@ -23,6 +23,7 @@ struct TPortFailure {
     int Error = 0;
     QString Call;     // "open", "flock", "read", ...
     QString Device;   // the path as given
+    QString Reason;   // empty: the system's text for Error
 };
 
 // A read or write error that means the device went away under an open port: a pulled adapter or

@@ -14,12 +14,44 @@ uint8_t SumOf(const uint8_t* bytes, int count)
 }
 } // namespace
 
+QString LinkErrorText(int32_t code, int32_t portResult)
+{
+    switch (code) {
+    case leNone:
+        return QString();
+    case leReadFailed:
+        return QStringLiteral("Serial BiDirectional Error: Error code %1 when reading, communication resource error code %2")
+            .arg(code)
+            .arg(portResult);
+    case leTimeout:
+        return QStringLiteral("Serial BiDirectional Error: Timeout error");
+    case leWriteFailed:
+        return QStringLiteral("Serial BiDirectional Error: Error code %1 when writing, communication resource error code %2")
+            .arg(code)
+            .arg(portResult);
+    case leChecksum:
+        return QStringLiteral("Serial BiDirectional Error: Checksum error when reading");
+    default:
+        return QStringLiteral("Serial BiDirectional Error: Error code %1").arg(code);
+    }
+}
+
 QString TSerialBiDirBase::Explanation(int32_t result) const
 {
-    // Only a system error code has a reason and maybe a remedy; -1 is the time-out.
+    // Only a system error code has a reason and maybe a remedy, not a short transfer.
     if (result <= 0)
         return QString();
     return QLatin1Char('\n') + CommRes->Explain(result);
+}
+
+void TSerialBiDirBase::Fail(TLinkError code)
+{
+    ErrorCode = code;
+    const int32_t result = CommRes->GetLastResult();
+    // Before the purge, which may fail too and would name its own call.
+    const QString why = Explanation(result);
+    CommRes->Purge();
+    throw ESerialBiDirError(LinkErrorText(code, result) + why);
 }
 
 void TSerialBiDirBase::SendReadRequest()
@@ -37,7 +69,7 @@ void TSerialBiDirBase::SendRequest(bool withChecksum)
     // Address byte, command, payload and checksum must fit the 256-byte frame.
     if (TxPayloadLength > TxBuffer.size() - 3)
         throw std::length_error("request payload too long");
-    ErrorCode = 0;
+    ErrorCode = leNone;
     TxBuffer[0] = AddressByte;
     TxLength = 1;
     TxBuffer[TxLength++] = Command;
@@ -48,39 +80,15 @@ void TSerialBiDirBase::SendRequest(bool withChecksum)
         TxBuffer[TxLength++] = RequestChecksum;
 
     CommRes->Purge();
-    if (!CommRes->Write(TxBuffer.data(), TxLength)) {
-        ErrorCode = -3;
-        const int32_t result = CommRes->GetLastResult();
-        // Before the purge, which may fail too and would name its own call.
-        const QString why = Explanation(result);
-        CommRes->Purge();
-        throw ESerialBiDirError(
-            QStringLiteral("Serial BiDirectional Error: Error code %1 when writing, communication resource error code %2")
-                .arg(ErrorCode)
-                .arg(result) +
-            why);
-    }
+    if (!CommRes->Write(TxBuffer.data(), TxLength))
+        Fail(leWriteFailed);
 }
 
 void TSerialBiDirBase::ReadBytes(uint8_t* destination, uint8_t count)
 {
-    ErrorCode = 0;
-    if (!CommRes->Read(destination, count)) {
-        const int32_t result = CommRes->GetLastResult();
-        // Before the purge, which may fail too and would name its own call.
-        const QString why = Explanation(result);
-        CommRes->Purge();
-        if (result == -1) {
-            ErrorCode = -2;
-            throw ESerialBiDirError("Serial BiDirectional Error: Timeout error");
-        }
-        ErrorCode = -1;
-        throw ESerialBiDirError(
-            QStringLiteral("Serial BiDirectional Error: Error code %1 when reading, communication resource error code %2")
-                .arg(ErrorCode)
-                .arg(result) +
-            why);
-    }
+    ErrorCode = leNone;
+    if (!CommRes->Read(destination, count))
+        Fail(CommRes->GetLastResult() == TCommRes::ShortTransfer ? leTimeout : leReadFailed);
     RxLength = static_cast<uint8_t>(RxLength + count);
 }
 
@@ -89,7 +97,7 @@ bool TSerialBiDirBase::ReceiveResponse()
     // Echo, data bytes and checksum must fit the 256-byte frame.
     if (RxPayloadLength > RxBuffer.size() - 2)
         throw std::length_error("response payload too long");
-    ErrorCode = 0;
+    ErrorCode = leNone;
     RxLength = 0;
     ReadBytes(&RxBuffer[0], 1);
     ReadBytes(&RxBuffer[1], RxPayloadLength);
@@ -101,11 +109,8 @@ bool TSerialBiDirBase::ReceiveResponse()
     ReadBytes(&RxBuffer[at], 1);
     if (RxBuffer[at] == expected)
         return true;
-    if (RetryCount > 0) {
-        ErrorCode = -6;
-        CommRes->Purge();
-        throw ESerialBiDirError("Serial BiDirectional Error: Checksum error when reading");
-    }
+    if (RetryCount > 0)
+        Fail(leChecksum);
     return false;
 }
 

@@ -129,12 +129,14 @@ TNetSerialDevice::~TNetSerialDevice()
     Close();
 }
 
-int TNetSerialDevice::Fail(int error, const QString& what)
+int TNetSerialDevice::Fail(int error, const QString& call, const QString& reason)
 {
+    Call = call;
+    Reason = reason;
     Failure = QStringLiteral("%1 %2:%3: %4")
-                  .arg(what, Address.Host)
+                  .arg(call, Address.Host)
                   .arg(Address.Port)
-                  .arg(QString::fromLocal8Bit(std::strerror(error)));
+                  .arg(reason.isEmpty() ? QString::fromLocal8Bit(std::strerror(error)) : reason);
     return error;
 }
 
@@ -143,8 +145,11 @@ int TNetSerialDevice::Open(const QString& path)
     if (Fd >= 0)
         return EBUSY;
     Failure.clear();
+    Call.clear();
+    Reason.clear();
     if (!ParseAddress(path, Address)) {
-        Failure = QStringLiteral("%1: not a network address (tcp://host:port or rfc2217://host:port)").arg(path);
+        Reason = QStringLiteral("not a network address (tcp://host:port or rfc2217://host:port)");
+        Failure = path + QStringLiteral(": ") + Reason;
         return EINVAL;
     }
     Pending.clear();
@@ -174,7 +179,9 @@ int TNetSerialDevice::Connect(const TAddress& address)
     const QByteArray port = QByteArray::number(address.Port);
     const int lookup = ::getaddrinfo(host.constData(), port.constData(), &hints, &found);
     if (lookup != 0) {
-        Failure = QStringLiteral("host %1: %2").arg(address.Host, QString::fromLocal8Bit(::gai_strerror(lookup)));
+        Call = QStringLiteral("getaddrinfo");
+        Reason = QString::fromLocal8Bit(::gai_strerror(lookup));
+        Failure = QStringLiteral("host %1: %2").arg(address.Host, Reason);
         return ENXIO;
     }
     const auto deadline = After(ConnectTimeoutMs);
@@ -407,7 +414,7 @@ int TNetSerialDevice::SetLineSettings(const termios& settings)
             commands += ComPortCommand(cpcSetStopSize, QByteArray(1, static_cast<char>(StopSizeOf(settings))));
         if (!commands.isEmpty()) {
             if (const int error = SendAll(commands, After(WriteTimeoutMs > 0 ? WriteTimeoutMs : 1000)); error != 0)
-                return Fail(error, QStringLiteral("line settings to"));
+                return Fail(error, QStringLiteral("send"));
         }
         RemoteLineKnown = true;
     }
@@ -442,7 +449,8 @@ TSerialDevice::TTransfer TNetSerialDevice::Read(uint8_t* buffer, size_t count)
         bool received = false;
         result.Error = Receive(deadline, received);
         if (result.Error != 0) {
-            Failure = QStringLiteral("%1:%2: connection closed by the device server").arg(Address.Host).arg(Address.Port);
+            Fail(result.Error, QStringLiteral("recv"),
+                 result.Error == EIO ? QStringLiteral("connection closed by the device server") : QString());
             return result;
         }
         if (!received)
@@ -475,6 +483,8 @@ TSerialDevice::TTransfer TNetSerialDevice::Write(const uint8_t* buffer, size_t c
     // A time-out is fewer bytes without an error, as on a local port.
     if (result.Error == ETIMEDOUT)
         result.Error = 0;
+    if (result.Error != 0)
+        Fail(result.Error, QStringLiteral("send"));
     return result;
 }
 
@@ -485,10 +495,14 @@ int TNetSerialDevice::Purge()
     const int error = Drain();
     Pending.clear();
     if (error != 0)
-        return error;
-    if (Address.Kind == TKind::Rfc2217)
-        return SendAll(Telnet::ComPortCommand(Telnet::cpcPurgeData, QByteArray(1, static_cast<char>(Telnet::PurgeBoth))),
-                       After(WriteTimeoutMs > 0 ? WriteTimeoutMs : 1000));
+        return Fail(error, QStringLiteral("recv"));
+    if (Address.Kind == TKind::Rfc2217) {
+        const int sent =
+            SendAll(Telnet::ComPortCommand(Telnet::cpcPurgeData, QByteArray(1, static_cast<char>(Telnet::PurgeBoth))),
+                    After(WriteTimeoutMs > 0 ? WriteTimeoutMs : 1000));
+        if (sent != 0)
+            return Fail(sent, QStringLiteral("send"));
+    }
     return 0;
 }
 
@@ -498,7 +512,7 @@ int TNetSerialDevice::ClearErrors(uint32_t& bytesWaiting)
         return EBADF;
     const int error = Drain();
     bytesWaiting = static_cast<uint32_t>(Pending.size());
-    return error;
+    return error == 0 ? 0 : Fail(error, QStringLiteral("recv"));
 }
 
 TAnySerialDevice::TAnySerialDevice()

@@ -45,10 +45,12 @@ public:
     int ClearErrors(uint32_t& bytesWaiting) override;
 
     // What failed last, naming the host and the system's reason ("connect 10.0.0.5:4001:
-    // Connection refused"); empty after success.
+    // Connection refused"); empty after an open that worked.
     QString LastFailure() const { return Failure; }
-    // What failed, without the system's reason, which the error code carries.
-    QString FailedCall() const override { return Failure.left(Failure.lastIndexOf(QLatin1String(": "))); }
+    // The call alone ("getaddrinfo", "connect", "recv", "send", "telnet ..."), and the reason where
+    // the error code cannot carry it.
+    QString FailedCall() const override { return Call; }
+    QString FailureReason() const override { return Reason; }
 
 private:
     using TClock = std::chrono::steady_clock;
@@ -64,7 +66,8 @@ private:
     int Drain();
     void Take(const uint8_t* bytes, size_t count);
     void Answer(const Telnet::TCommand& command);
-    int Fail(int error, const QString& what);
+    // Records the failed call; reason empty: the system's text for the error.
+    int Fail(int error, const QString& call, const QString& reason = QString());
 
     uint32_t ConnectTimeoutMs;
     int Fd = -1;
@@ -83,6 +86,8 @@ private:
     bool ComPortAccepted = false;
     bool ComPortRefused = false;
     QString Failure;
+    QString Call;
+    QString Reason;
 };
 
 // The device for any port path: a network address goes to the network, everything else to the

@@ -42,13 +42,15 @@ public:
     // The system call whose failure the last error code came from ("open", "flock", ...), so a
     // message can say what failed and not only why; empty when nothing failed yet.
     virtual QString FailedCall() const { return QString(); }
+    // Why that call failed where the error code cannot tell (a host name that does not resolve);
+    // empty when the system's text for the code says it.
+    virtual QString FailureReason() const { return QString(); }
 };
 
-// The POSIX serial device on termios. With the environment variable KIV_TRACE set, every open,
-// failure, read and write is logged to standard error with its bytes in hexadecimal.
+// The POSIX serial device on termios.
 class TPosixSerialDevice : public TSerialDevice {
 public:
-    TPosixSerialDevice();
+    TPosixSerialDevice() = default;
     TPosixSerialDevice(const TPosixSerialDevice&) = delete;
     TPosixSerialDevice& operator=(const TPosixSerialDevice&) = delete;
     ~TPosixSerialDevice() override;
@@ -68,14 +70,10 @@ public:
 private:
     // Notes the failing call and passes its error code on.
     int Failed(const char* call, int error);
-    void Trace(const QString& text) const;
-    void TraceTransfer(const char* direction, const uint8_t* bytes, const TTransfer& result) const;
 
     int Fd = -1;
     bool Exclusive = false;   // TIOCEXCL set, to be cleared on close
     const char* LastCall = "";
-    bool Tracing = false;
-    QString Path;
     uint32_t ReadTimeoutMs = 0;
     uint32_t WriteTimeoutMs = 0;
 };

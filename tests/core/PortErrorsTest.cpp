@@ -62,7 +62,7 @@ TEST(PortErrorsTest, EachErrorNamesTheDeviceTheCallTheReasonAndTheRemedy)
     const TPortErrorTexts texts;
     for (const auto& row : rows) {
         SCOPED_TRACE(row.Name);
-        EXPECT_EQ(ExplainPortError({row.Error, row.Call, "/dev/ttyX"}, texts, system).toStdString(), row.Expected);
+        EXPECT_EQ(ExplainPortError({row.Error, row.Call, "/dev/ttyX", {}}, texts, system).toStdString(), row.Expected);
     }
 }
 
@@ -73,11 +73,39 @@ TEST(PortErrorsTest, WhatTheMachineCannotTellFallsBackToPlainAdvice)
     system.Others.clear();
     system.Group = QStringLiteral("root"); // joining root is no advice
     const TPortErrorTexts texts;
-    EXPECT_EQ(ExplainPortError({ENOENT, "open", "/dev/ttyUSB3"}, texts, system).toStdString(),
+    EXPECT_EQ(ExplainPortError({ENOENT, "open", "/dev/ttyUSB3", {}}, texts, system).toStdString(),
               "/dev/ttyUSB3: open: No such file or directory. Är adaptern ansluten? Ingen serieenhet hittades.");
-    EXPECT_EQ(ExplainPortError({EBUSY, "flock", "/dev/ttyUSB3"}, texts, system).toStdString(),
+    EXPECT_EQ(ExplainPortError({EBUSY, "flock", "/dev/ttyUSB3", {}}, texts, system).toStdString(),
               "/dev/ttyUSB3: flock: Device or resource busy. Enheten används av ett annat program.");
-    EXPECT_TRUE(ExplainPortError({EACCES, "open", "/dev/ttyUSB3"}, texts, system).endsWith("usermod -aG dialout anna"));
+    EXPECT_TRUE(ExplainPortError({EACCES, "open", "/dev/ttyUSB3", {}}, texts, system).endsWith("usermod -aG dialout anna"));
+}
+
+// A device server is no adapter: the line names the call and the network's reason, and only a
+// lost connection has advice.
+TEST(PortErrorsTest, ANetworkDeviceNamesItsCallAndGetsOnlyNetworkAdvice)
+{
+    const struct {
+        const char* Name;
+        TPortFailure Failure;
+        const char* Expected;
+    } rows[] = {
+        {"refused", {ECONNREFUSED, "connect", "tcp://10.0.0.5:4001", {}}, "tcp://10.0.0.5:4001: connect: Connection refused."},
+        {"unknown host", {ENXIO, "getaddrinfo", "tcp://encoder.invalid:4001", "Name or service not known"},
+         "tcp://encoder.invalid:4001: getaddrinfo: Name or service not known."},
+        {"busy", {EBUSY, "connect", "rfc2217://10.0.0.5:2217", {}}, "rfc2217://10.0.0.5:2217: connect: Device or resource busy."},
+        {"closed by the server", {EIO, "recv", "tcp://10.0.0.5:4001", "connection closed by the device server"},
+         "tcp://10.0.0.5:4001: recv: connection closed by the device server. Kontrollera nätverket och enhetsservern "
+         "och tryck på Online."},
+        {"reset while sending", {EIO, "send", "rfc2217://10.0.0.5:2217", {}},
+         "rfc2217://10.0.0.5:2217: send: Input/output error. Kontrollera nätverket och enhetsservern och tryck på "
+         "Online."},
+    };
+    const FakePortSystem system;
+    const TPortErrorTexts texts;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        EXPECT_EQ(ExplainPortError(row.Failure, texts, system).toStdString(), row.Expected);
+    }
 }
 
 // The link's own message stays the first line; the explanation follows, in the language read.

@@ -88,10 +88,22 @@ TEST_P(NetworkLinkTest, ADroppedConnectionEndsTheBlockReadAsAHangUp)
     });
     QElapsedTimer clock;
     clock.start();
-    EXPECT_THROW(Model.ReadDiagnostics(), std::exception);
+    QString message;
+    try {
+        Model.ReadDiagnostics();
+    } catch (const std::exception& e) {
+        message = QString::fromUtf8(e.what());
+    }
     killer.join();
     EXPECT_LT(clock.elapsed(), 1900);
     EXPECT_EQ(Comm.GetLastResult(), EIO);
+    // The call that failed (mostly the wait for the answer, the request if the server went first)
+    // and the network's advice, not an adapter's.
+    const QString line = message.section(QLatin1Char('\n'), 1);
+    EXPECT_TRUE(line.startsWith(Server.Address(GetParam()) + ": recv: connection closed by the device server.") ||
+                line.startsWith(Server.Address(GetParam()) + ": send: "))
+        << message.toStdString();
+    EXPECT_TRUE(line.endsWith(". Kontrollera nätverket och enhetsservern och tryck på Online.")) << message.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, NetworkLinkTest, ::testing::Values(TMode::Raw, TMode::Rfc2217),
@@ -135,7 +147,7 @@ TEST(NetworkLink, ServersThatRefuseOrNeverAnswerGiveTheLinksErrors)
         } catch (const ECommResError& e) {
             EXPECT_EQ(QString::fromUtf8(e.what()),
                       QStringLiteral("Could not open communication port COM1, error code %1.\n"
-                                     "tcp://127.0.0.1:%2: connect 127.0.0.1:%2: Connection refused.")
+                                     "tcp://127.0.0.1:%2: connect: Connection refused.")
                           .arg(ECONNREFUSED)
                           .arg(port));
         }
@@ -167,9 +179,19 @@ TEST(NetworkLink, ServersThatRefuseOrNeverAnswerGiveTheLinksErrors)
         TCommRes comm{std::unique_ptr<TSerialDevice>(device)};
         comm.SetPortDevice(0, QStringLiteral("tcp://no-such-host.invalid:4001"));
         comm.SetComPort(QStringLiteral("COM1"));
-        EXPECT_THROW(comm.Open(), ECommResError);
+        QString message;
+        try {
+            comm.Open();
+        } catch (const ECommResError& e) {
+            message = e.Message();
+        }
         EXPECT_TRUE(device->LastFailure().startsWith(QStringLiteral("host no-such-host.invalid: ")))
             << device->LastFailure().toStdString();
+        // The resolver's own reason, and no advice about adapters.
+        EXPECT_TRUE(message.contains(QStringLiteral("\ntcp://no-such-host.invalid:4001: getaddrinfo: ") +
+                                     device->LastFailure().section(QStringLiteral(": "), 1) + QStringLiteral(".")))
+            << message.toStdString();
+        EXPECT_FALSE(message.contains(QStringLiteral("adaptern"))) << message.toStdString();
     }
 }
 

@@ -157,6 +157,70 @@ TEST_F(KivReadTest, InconsistentBlockIsReportedAndStillPrinted)
     EXPECT_EQ(FaultsOf(json).size(), 13);
 }
 
+// With KIV_TRACE every request and every answer is on the trace, byte for byte as the encoder saw
+// and sent them, between the open and the close; "-" puts it on standard error beside an intact
+// reading, and a trace that cannot be written only warns.
+TEST_F(KivReadTest, TraceShowsEveryFrameOfTheReading)
+{
+    Sim.LoadImage(ImageDir + "healthy.txt");
+    QTemporaryDir folder;
+    const QString path = folder.filePath("trace.txt");
+    const TRun run = RunKivRead({"--device", Device, "--json"}, {}, {"KIV_TRACE=" + path});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+    EXPECT_TRUE(run.Err.isEmpty()) << run.Err.toStdString();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromLatin1(file.readAll()).split('\n', Qt::SkipEmptyParts);
+
+    const QRegularExpression shape("^\\d\\d:\\d\\d:\\d\\d\\.\\d{3} (TX|RX|--) (.*)$");
+    auto bytesOf = [](const QString& text) {
+        std::vector<uint8_t> bytes;
+        for (const QString& hex : text.section("  |", 0, 0).split(' '))
+            bytes.push_back(uint8_t(hex.toUInt(nullptr, 16)));
+        return bytes;
+    };
+    std::vector<std::vector<uint8_t>> sent, answers;
+    QStringList notes;
+    for (const QString& line : lines) {
+        const QRegularExpressionMatch match = shape.match(line);
+        ASSERT_TRUE(match.hasMatch()) << line.toStdString();
+        if (match.captured(1) == "TX")
+            sent.push_back(bytesOf(match.captured(2)));
+        else if (match.captured(1) == "RX")
+            answers.push_back(bytesOf(match.captured(2)));
+        else
+            notes << match.captured(2);
+    }
+    EXPECT_EQ(notes, (QStringList{"open " + Device, "close"}));
+    EXPECT_EQ(sent, Sim.RequestLog());
+    // Each request has its answer on the next line: the echo, a read's data byte, and the checksum
+    // chained to the request's.
+    ASSERT_EQ(answers.size(), sent.size());
+    for (size_t i = 0; i < sent.size(); ++i) {
+        SCOPED_TRACE(i);
+        const std::vector<uint8_t>& request = sent[i];
+        const std::vector<uint8_t>& answer = answers[i];
+        ASSERT_EQ(answer.size(), request.size() == 4 ? 3u : 2u);
+        EXPECT_EQ(answer[0], request[1]);
+        const uint8_t requestSum = uint8_t(request[0] + request[1] + request[2] + request[3] +
+                                           (request.size() == 6 ? request[4] : 0));
+        EXPECT_EQ(uint8_t(requestSum + answer[0] + (answer.size() == 3 ? answer[1] : 0)), answer.back());
+    }
+
+    const TRun toStderr = RunKivRead({"--device", Device, "--json"}, {}, {"KIV_TRACE=-"});
+    ASSERT_EQ(toStderr.ExitCode, 0) << toStderr.Err.toStdString();
+    EXPECT_EQ(Text(JsonOf(toStderr), "device"), Device.toStdString());
+    EXPECT_EQ(toStderr.Err.count(QRegularExpression("\\d{3} TX 00 8[01] ")), int(sent.size()))
+        << toStderr.Err.toStdString();
+
+    const QString unwritable = folder.filePath("no-such-folder/trace.txt");
+    const TRun warned = RunKivRead({"--device", Device, "--json"}, {}, {"KIV_TRACE=" + unwritable});
+    EXPECT_EQ(warned.ExitCode, 0);
+    EXPECT_EQ(warned.Err, "kiv-read: KIV_TRACE: cannot write " + unwritable +
+                              ": No such file or directory; no trace is written\n");
+    EXPECT_EQ(Text(JsonOf(warned), "device"), Device.toStdString());
+}
+
 // --port takes the device from the folder's settings and the texts from its chosen language,
 // and leaves the folder exactly as it was, although the language file lacks most texts.
 TEST_F(KivReadTest, PortAndLanguageComeFromTheFolderWhichStaysUntouched)

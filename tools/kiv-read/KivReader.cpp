@@ -1,6 +1,7 @@
 #include "KivReader.h"
 #include "platform/FileAccess.h"
 #include "platform/IniFile.h"
+#include "platform/NetSerialDevice.h"
 #include "platform/ProgramPaths.h"
 #include "platform/TextFile.h"
 #include "settings/uApplIniFile.h"
@@ -37,8 +38,9 @@ void OpenEncoderLine(TCommRes& commRes, int portIndex, const QString& device)
     commRes.SetStopBits(sbOne);
 }
 
-TKivReader::TKivReader(const QString& programFolder, int portIndex, const QString& device)
-    : ProgramFolder(programFolder), PortIndex(portIndex), Device(device)
+TKivReader::TKivReader(const QString& programFolder, int portIndex, const QString& device, TWireTrace* trace)
+    : ProgramFolder(programFolder), PortIndex(portIndex), Device(device),
+      CommRes(Traced(std::make_unique<TAnySerialDevice>(), trace))
 {
     Protocol.CommRes = &CommRes;
     Model.Wire(&Protocol);

@@ -7,6 +7,7 @@
 #include "model/uReadingTexts.h"
 #include "model/uStaticDiagObs.h"
 #include "platform/Dialogs.h"
+#include "platform/WireTrace.h"
 #include <QHash>
 #include <QJsonObject>
 #include <QString>
@@ -45,8 +46,9 @@ void OpenEncoderLine(TCommRes& commRes, int portIndex, const QString& device);
 // written there.
 class TKivReader {
 public:
-    // portIndex 0..3 stands for "COM1".."COM4"; device is the path behind it.
-    TKivReader(const QString& programFolder, int portIndex, const QString& device);
+    // portIndex 0..3 stands for "COM1".."COM4"; device is the path behind it. trace, not owned,
+    // may be null.
+    TKivReader(const QString& programFolder, int portIndex, const QString& device, TWireTrace* trace = nullptr);
     TKivReader(const TKivReader&) = delete;
     TKivReader& operator=(const TKivReader&) = delete;
 

@@ -1,4 +1,5 @@
 #include "KivWatch.h"
+#include "platform/NetSerialDevice.h"
 #include "KivReader.h"
 #include "model/uTrendRing.h"
 #include <QDateTime>
@@ -49,8 +50,10 @@ void Print(FILE* stream, const QString& line)
 
 } // namespace
 
-TKivWatch::TKivWatch(int portIndex, const QString& device, double intervalSeconds, std::optional<long> count)
-    : PortIndex(portIndex), Device(device), IntervalMs(static_cast<long>(intervalSeconds * 1000 + 0.5)), Count(count)
+TKivWatch::TKivWatch(int portIndex, const QString& device, double intervalSeconds, std::optional<long> count,
+                     TWireTrace* trace)
+    : PortIndex(portIndex), Device(device), IntervalMs(static_cast<long>(intervalSeconds * 1000 + 0.5)), Count(count),
+      CommRes(Traced(std::make_unique<TAnySerialDevice>(), trace))
 {
     Protocol.CommRes = &CommRes;
     Model.Wire(&Protocol);

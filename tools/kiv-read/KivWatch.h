@@ -3,6 +3,7 @@
 #include "core/uCommRes.h"
 #include "model/uEncoderModel.h"
 #include "platform/Dialogs.h"
+#include "platform/WireTrace.h"
 #include <QString>
 #include <cstdio>
 #include <optional>
@@ -13,7 +14,9 @@
 // printed whole.
 class TKivWatch {
 public:
-    TKivWatch(int portIndex, const QString& device, double intervalSeconds, std::optional<long> count);
+    // trace, not owned, may be null.
+    TKivWatch(int portIndex, const QString& device, double intervalSeconds, std::optional<long> count,
+              TWireTrace* trace = nullptr);
     TKivWatch(const TKivWatch&) = delete;
     TKivWatch& operator=(const TKivWatch&) = delete;
 

@@ -6,6 +6,7 @@
 #include "platform/IniFile.h"
 #include "platform/ProgramPaths.h"
 #include "platform/SerialPorts.h"
+#include "platform/WireTrace.h"
 #include "settings/uCommResIniFile.h"
 #include <QCoreApplication>
 #include <QDir>
@@ -231,14 +232,20 @@ int main(int argc, char** argv)
         return QString(message).replace(QStringLiteral("communication port COM%1,").arg(portIndex + 1),
                                         QStringLiteral("communication port %1,").arg(device));
     };
+    // Made before the reader, so that it outlives the port and its last line is written before an
+    // error message.
+    QString traceWarning;
+    const std::unique_ptr<TWireTrace> trace = TWireTrace::FromEnvironment(traceWarning);
+    if (!traceWarning.isEmpty())
+        Print(stderr, QStringLiteral("kiv-read: %1\n").arg(traceWarning));
     TWatchdog watchdog(args.TimeoutSeconds);
     try {
         if (args.WatchSeconds) {
-            TKivWatch watch(portIndex, device, *args.WatchSeconds, args.Count);
+            TKivWatch watch(portIndex, device, *args.WatchSeconds, args.Count, trace.get());
             watch.Run(stdout, stderr);
             return 0;
         }
-        TKivReader reader(folder, portIndex, device);
+        TKivReader reader(folder, portIndex, device, trace.get());
         reader.Read();
         if (args.Json)
             Print(stdout, QJsonDocument(reader.ToJson()).toJson(QJsonDocument::Indented));
