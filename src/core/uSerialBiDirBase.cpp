@@ -20,15 +20,13 @@ QString LinkErrorText(int32_t code, int32_t portResult)
     case leNone:
         return QString();
     case leReadFailed:
-        return QStringLiteral("Serial BiDirectional Error: Error code %1 when reading, communication resource error code %2")
+    case leWriteFailed:
+        return QStringLiteral("Serial BiDirectional Error: Error code %1 when %2, communication resource error code %3")
             .arg(code)
+            .arg(QLatin1String(code == leReadFailed ? "reading" : "writing"))
             .arg(portResult);
     case leTimeout:
         return QStringLiteral("Serial BiDirectional Error: Timeout error");
-    case leWriteFailed:
-        return QStringLiteral("Serial BiDirectional Error: Error code %1 when writing, communication resource error code %2")
-            .arg(code)
-            .arg(portResult);
     case leChecksum:
         return QStringLiteral("Serial BiDirectional Error: Checksum error when reading");
     default:

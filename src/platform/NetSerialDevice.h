@@ -106,6 +106,7 @@ public:
     int Purge() override { return Active->Purge(); }
     int ClearErrors(uint32_t& bytesWaiting) override { return Active->ClearErrors(bytesWaiting); }
     QString FailedCall() const override { return Active->FailedCall(); }
+    QString FailureReason() const override { return Active->FailureReason(); }
 
     // The network device's account of its last failure; empty for a local device.
     QString LastNetworkFailure() const;

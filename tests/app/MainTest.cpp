@@ -30,6 +30,8 @@
 #include <QTemporaryDir>
 #include <QElapsedTimer>
 #include <QTimer>
+#include "platform/WireTrace.h"
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
@@ -49,6 +51,9 @@ protected:
     TEncoderSim Sim;
     FakeDialogs Dialogs;
     std::unique_ptr<TDataMod> DataMod;
+    // Given to the controller at start-up, so it outlives it; null: no trace, as without KIV_TRACE.
+    QStringList TraceLines;
+    std::unique_ptr<TWireTrace> Trace;
     std::unique_ptr<TDiagManager> Control;
     std::unique_ptr<TMain> Main;
     TDeviceServer Server;
@@ -88,6 +93,7 @@ protected:
         Control = std::make_unique<TDiagManager>(Dialogs);
         Main = std::make_unique<TMain>(TProgramPaths(Folder.path(), QStringLiteral("kiv")), Dialogs);
         Main->DataMod = DataMod.get();
+        Main->WireTrace = Trace.get();
         Main->StartUp(Control.get());
     }
 
@@ -616,8 +622,12 @@ TEST_F(MainTest, AnEncoderBehindADeviceServerIsUpdatedAndReset)
 }
 
 // A modem at the far end of a device server: dialling runs over the network line as over a port.
+// The controller's trace follows the whole connection: the modem's dialogue as text, then every
+// frame of the reading.
 TEST_F(MainTest, TheModemIsDialledThroughARawDeviceServer)
 {
+    Trace = std::make_unique<TWireTrace>(
+        [this](const QByteArray& line) { TraceLines << QString::fromLatin1(line.chopped(1)); });
     Sim.SetModemMode(true);
     StartWith(HealthyImage, TDeviceServer::TMode::Raw);
     Main->DiagOptions->cbUseModem->setChecked(true);
@@ -626,6 +636,22 @@ TEST_F(MainTest, TheModemIsDialledThroughARawDeviceServer)
 
     EXPECT_TRUE(Main->CommRes->IsOpen());
     EXPECT_EQ(Text("lbSoftVer"), QStringLiteral("2.1"));
+
+    Control->btnOnLine->click();
+    const QStringList& lines = TraceLines;
+    const std::string all = lines.join('\n').toStdString();
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_TRUE(lines.first().endsWith(" -- open " + Server.Address(TDeviceServer::TMode::Raw))) << all;
+    EXPECT_TRUE(lines.last().endsWith(" -- close")) << all;
+    const qsizetype dial =
+        lines.indexOf(QRegularExpression(" TX .*\\|ATD.*\\|$", QRegularExpression::CaseInsensitiveOption));
+    ASSERT_GE(dial, 0) << all;
+    const qsizetype connect = lines.indexOf(QRegularExpression(" RX .*\\|.*CONNECT 9600.*\\|$"), dial);
+    ASSERT_GT(connect, dial) << all;
+    // After the dialogue, one request line per frame the encoder received.
+    EXPECT_EQ(lines.mid(connect).filter(QRegularExpression(" TX 00 (80|81|90|91) ")).size(),
+              qsizetype(Sim.RequestLog().size()))
+        << all;
 }
 
 } // namespace

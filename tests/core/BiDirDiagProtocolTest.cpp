@@ -29,6 +29,10 @@ QString MessageOf(const std::function<void()>& action)
 
 const QString ChecksumError = QStringLiteral("Serial BiDirectional Error: Checksum error when reading");
 
+// Callers, scripts and the messages quote these numbers: the names must never move them.
+static_assert(leNone == 0 && leReadFailed == -1 && leTimeout == -2 && leWriteFailed == -3 && leChecksum == -6);
+static_assert(TCommRes::ShortTransfer == -1);
+
 TBytes ReadRequest(uint8_t command, uint16_t address)
 {
     return {0x00, command, uint8_t(address >> 8), uint8_t(address)};

@@ -43,7 +43,9 @@ const char* const Usage =
     "  --list          print the serial devices present, one a line: device, stable name under\n"
     "                  /dev/serial/by-id (or -), description; separated by tabs\n"
     "exit status: 0 read, 1 failed, 2 bad arguments, 3 read but the diagnostic block is\n"
-    "inconsistent (the reading is still printed)\n";
+    "inconsistent (the reading is still printed)\n"
+    "environment: KIV_TRACE=FILE appends a time-stamped trace of every byte on the line to FILE;\n"
+    "  KIV_TRACE=- writes it to standard error\n";
 
 struct TArguments {
     std::optional<int> PortIndex;   // 0..3 for COM1..COM4
