@@ -643,10 +643,11 @@ TEST_F(MainTest, TheModemIsDialledThroughARawDeviceServer)
     ASSERT_FALSE(lines.isEmpty());
     EXPECT_TRUE(lines.first().endsWith(" -- open " + Server.Address(TDeviceServer::TMode::Raw))) << all;
     EXPECT_TRUE(lines.last().endsWith(" -- close")) << all;
+    // indexOf matches whole lines.
     const qsizetype dial =
-        lines.indexOf(QRegularExpression(" TX .*\\|ATD.*\\|$", QRegularExpression::CaseInsensitiveOption));
+        lines.indexOf(QRegularExpression(".* TX .*\\|ATD.*\\|", QRegularExpression::CaseInsensitiveOption));
     ASSERT_GE(dial, 0) << all;
-    const qsizetype connect = lines.indexOf(QRegularExpression(" RX .*\\|.*CONNECT 9600.*\\|$"), dial);
+    const qsizetype connect = lines.indexOf(QRegularExpression(".* RX .*\\|.*CONNECT 9600.*\\|"), dial);
     ASSERT_GT(connect, dial) << all;
     // After the dialogue, one request line per frame the encoder received.
     EXPECT_EQ(lines.mid(connect).filter(QRegularExpression(" TX 00 (80|81|90|91) ")).size(),
