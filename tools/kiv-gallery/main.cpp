@@ -289,8 +289,8 @@ int main(int argc, char** argv)
         if (mode == QLatin1String("options")) {
             control.hide();
             // kiv-gallery options TEXT: the remote-database field holding TEXT.
-            if (argc > 2)
-                options.edDBDir->setText(QString::fromLocal8Bit(argv[2]));
+            if (args.size() > 1)
+                options.edDBDir->setText(args[1]);
             options.move(0, 0);
             options.show();
             if (devices)
