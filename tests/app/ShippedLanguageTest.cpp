@@ -1,6 +1,9 @@
 // The English that ships with Kiv: it has every text Kiv reads and none it never reads, each with
 // the Swedish text's placeholders and line breaks, and a user can choose it from the first start.
 #include "app/uMain.h"
+#include "db/fFaultHistory.h"
+#include "db/fKivDB.h"
+#include "db/fReportRange.h"
 #include "db/uKivDataMod.h"
 #include "platform/TextFile.h"
 #include "platform/Win1252.h"
@@ -9,6 +12,13 @@
 #include "support/TestFiles.h"
 #include "ui/fDiagManager.h"
 #include "ui/fDiagOptions.h"
+#include "ui/fKiv.h"
+#include "ui/fStoredFaultView.h"
+#include "ui/fTrend.h"
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLayout>
 #include <QComboBox>
 #include <QDir>
 #include <QPushButton>
@@ -69,6 +79,41 @@ QStringList Placeholders(const QString& stored)
     }
     numbered.sort();
     return ordered + numbered + QStringList{QString::number(stored.count(QStringLiteral("\\n"))) + QStringLiteral(" \\n")};
+}
+
+// The texts of a window that do not fit the room their component gives them: labels and buttons
+// of one line.
+QStringList CutOffTexts(QWidget& window)
+{
+    window.ensurePolished();
+    if (window.layout())
+        window.layout()->activate();
+    QStringList cut;
+    const auto check = [&](const QWidget* widget, const QString& text, int need, int room) {
+        if (text.isEmpty() || !widget->isVisibleTo(&window))
+            return;
+        // The component itself may also not reach out of the window.
+        room = std::min(room, window.width() - widget->mapTo(&window, QPoint(0, 0)).x());
+        if (need > room)
+            cut << QStringLiteral("%1 %2 \"%3\": needs %4 px, has %5")
+                       .arg(window.objectName(), widget->objectName(), text)
+                       .arg(need)
+                       .arg(room);
+    };
+    for (const QLabel* label : window.findChildren<QLabel*>()) {
+        if (label->wordWrap() || label->textFormat() == Qt::RichText || label->text().contains(QLatin1Char('<')))
+            continue;
+        check(label, label->text(), label->fontMetrics().horizontalAdvance(label->text()),
+              label->contentsRect().width() - 2 * label->margin() - std::max(0, label->indent()));
+    }
+    for (const QAbstractButton* button : window.findChildren<QAbstractButton*>()) {
+        QString text = button->text();
+        text.remove(QLatin1Char('&'));
+        const bool box = qobject_cast<const QCheckBox*>(button) != nullptr;
+        check(button, text, box ? button->sizeHint().width() : button->fontMetrics().horizontalAdvance(text) + 8,
+              button->width());
+    }
+    return cut;
 }
 
 // Kiv as the program entry builds it, with its data module, in a program folder.
@@ -158,6 +203,28 @@ TEST(ShippedLanguageTest, FirstStartOffersEnglishKeepsSwedishAndSwitchesWhenChos
             added << Win1252::Decode(line).trimmed();
     EXPECT_TRUE(added.isEmpty()) << "Kiv found every text it reads in the shipped file and added none, but added:\n"
                                  << added.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST(ShippedLanguageTest, WithEnglishChosenNoWindowCutsATextOff)
+{
+    for (const char* language : {"", "0"}) {
+        SCOPED_TRACE(*language ? "English" : "Swedish");
+        QTemporaryDir folder;
+        for (const char* name : {"English.txt", "lang.lst"})
+            ASSERT_TRUE(QFile::copy(ShippedFolder + QLatin1Char('/') + QLatin1String(name),
+                                    folder.filePath(QLatin1String(name))));
+        if (*language)
+            WriteAll(folder.filePath(QStringLiteral("kiv.ini")), QByteArray("[Application]\r\nLangIndex=") + language + "\r\n");
+        TKivRun kiv(folder.path());
+        TMain& main = *kiv.Main;
+        QStringList cut;
+        for (QWidget* window : std::initializer_list<QWidget*>{
+                 kiv.Control.get(), main.MainWindow.get(), &main.MainWindow->StoredFaultView(), main.DiagOptions.get(),
+                 main.DBViewer.get(), &main.DBViewer->ReportRangeFrm(), &main.DBViewer->FaultHistory(),
+                 main.TrendFrm.get()})
+            cut << CutOffTexts(*window);
+        EXPECT_TRUE(cut.isEmpty()) << cut.join(QLatin1Char('\n')).toStdString();
+    }
 }
 
 } // namespace
