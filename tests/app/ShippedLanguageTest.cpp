@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QDir>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -82,7 +83,7 @@ QStringList Placeholders(const QString& stored)
 }
 
 // The texts of a window that do not fit the room their component gives them: labels and buttons
-// of one line.
+// of one line, and column titles.
 QStringList CutOffTexts(QWidget& window)
 {
     window.ensurePolished();
@@ -96,7 +97,9 @@ QStringList CutOffTexts(QWidget& window)
         room = std::min(room, window.width() - widget->mapTo(&window, QPoint(0, 0)).x());
         if (need > room)
             cut << QStringLiteral("%1 %2 \"%3\": needs %4 px, has %5")
-                       .arg(window.objectName(), widget->objectName(), text)
+                       .arg(window.objectName(),
+                            widget->objectName().isEmpty() ? widget->parentWidget()->objectName() : widget->objectName(),
+                            text)
                        .arg(need)
                        .arg(room);
     };
@@ -112,6 +115,14 @@ QStringList CutOffTexts(QWidget& window)
         const bool box = qobject_cast<const QCheckBox*>(button) != nullptr;
         check(button, text, box ? button->sizeHint().width() : button->fontMetrics().horizontalAdvance(text) + 8,
               button->width());
+    }
+    for (const QHeaderView* header : window.findChildren<QHeaderView*>()) {
+        if (header->orientation() != Qt::Horizontal)
+            continue;
+        for (int i = 0; i < header->count(); ++i)
+            check(header, header->model()->headerData(i, Qt::Horizontal).toString(),
+                  header->fontMetrics().horizontalAdvance(header->model()->headerData(i, Qt::Horizontal).toString()),
+                  header->sectionSize(i));
     }
     return cut;
 }
