@@ -1,4 +1,5 @@
 #include "platform/SerialPorts.h"
+#include "platform/NetSerialDevice.h"
 #include <QCollator>
 #include <QDir>
 #include <QFile>
@@ -49,6 +50,24 @@ QString DescriptionFromById(const QString& byIdName)
     if (tail > 0)
         name = name.left(tail);
     return name.replace(QLatin1Char('_'), QLatin1Char(' ')).trimmed();
+}
+
+QList<TSerialPortEntry> WithConfiguredNetworkDevices(QList<TSerialPortEntry> present, const QStringList& portDevices)
+{
+    const qsizetype local = present.size();
+    for (qsizetype port = 0; port < portDevices.size(); ++port) {
+        const QString& device = portDevices[port];
+        if (!TNetSerialDevice::IsNetworkAddress(device))
+            continue;
+        const QString name = QStringLiteral("COM%1").arg(port + 1);
+        auto same = std::find_if(present.begin() + local, present.end(),
+                                 [&device](const TSerialPortEntry& entry) { return entry.Device == device; });
+        if (same != present.end())
+            same->Description += QStringLiteral(", ") + name;
+        else
+            present << TSerialPortEntry{device, QString(), name};
+    }
+    return present;
 }
 
 TPosixSerialPortSystem::TPosixSerialPortSystem(const QString& byIdDir) : ByIdDir(byIdDir)

@@ -43,6 +43,11 @@ private:
     QString ByIdDir;
 };
 
+// The devices present, then each network device entered for a port (COM1 to COM4 in that order)
+// once, described by the ports that use it: a device server is never found by a scan, so what the
+// user entered is the only list of them there is.
+QList<TSerialPortEntry> WithConfiguredNetworkDevices(QList<TSerialPortEntry> present, const QStringList& portDevices);
+
 // Maker, product and serial number read from a by-id name such as
 // "usb-FTDI_FT232R_USB_UART_A10K5ZQ1-if00-port0", for links the enumeration does not describe.
 QString DescriptionFromById(const QString& byIdName);

@@ -349,10 +349,13 @@ void TDiagOptions::RefreshDevices()
 {
     const int port = PortOf(cbComPort->currentText());
     const QString current = CommRes && port >= 0 ? CommRes->GetPortDevice(port) : QString();
-    const QList<TSerialPortEntry> entries = Ports().Ports();
+    QStringList portDevices;
+    for (int i = 0; CommRes && i < TCommRes::PortCount; ++i)
+        portDevices << CommRes->GetPortDevice(i);
+    const QList<TSerialPortEntry> entries = WithConfiguredNetworkDevices(Ports().Ports(), portDevices);
     QStringList devices;
     for (const TSerialPortEntry& entry : entries)
-        devices << entry.Preferred();
+        devices << entry.Preferred() + QLatin1Char('\t') + entry.Description;
     // Typing in the box must not be overwritten by a scan that found nothing new.
     const bool typing = cbComDevice->lineEdit()->hasFocus() && cbComDevice->currentText() != current;
     if (devices != ListedDevices || !typing) {
@@ -402,7 +405,8 @@ void TDiagOptions::cbComDeviceChange()
     if (CommResIniFile)
         CommResIniFile->WriteComDevice(port + 1, device);
     RefreshPortTips();
-    ShowDeviceInfo();
+    // A device server entered here joins the list at once.
+    RefreshDevices();
 }
 
 void TDiagOptions::showEvent(QShowEvent* event)

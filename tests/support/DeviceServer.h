@@ -49,16 +49,16 @@ public:
             return false;
         }
         Port = FreePort();
-        const QString accepter = mode == TMode::Raw ? QStringLiteral("tcp,127.0.0.1,%1").arg(Port)
-                                                    : QStringLiteral("telnet(rfc2217),tcp,127.0.0.1,%1").arg(Port);
+        const QString accepter = mode == TMode::Raw ? QStringLiteral("tcp(nodelay),127.0.0.1,%1").arg(Port)
+                                                    : QStringLiteral("telnet(rfc2217),tcp(nodelay),127.0.0.1,%1").arg(Port);
         Server.setProgram(Program());
         Server.setArguments({QStringLiteral("-n"), QStringLiteral("-u"), QStringLiteral("-P"),
                              Folder.filePath(QStringLiteral("ser2net.pid")), QStringLiteral("-Y"),
                              QStringLiteral("connection: &encoder"), QStringLiteral("-Y"),
                              QStringLiteral("  accepter: ") + accepter, QStringLiteral("-Y"),
                              QStringLiteral("  connector: serialdev,%1,9600n81,local").arg(device),
-                             // As the README advises: without it the server holds every answer back
-                             // a few character times to gather more.
+                             // As the README advises: without nodelay and chardelay the server holds
+                             // every answer back to gather more.
                              QStringLiteral("-Y"), QStringLiteral("  options:"), QStringLiteral("-Y"),
                              QStringLiteral("    chardelay: false")});
         Server.setProcessChannelMode(QProcess::MergedChannels);

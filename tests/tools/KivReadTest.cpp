@@ -203,6 +203,7 @@ TEST(KivReadArguments, WrongArgumentsGiveUsageAndExitCode2)
         {"--device", "/dev/null", "--timeout", "0"},
         {"--device", "/dev/null", "--timeout"},
         {"--list", "--json"},
+        {"--list", "--folder", "/no/such/folder"},
         {"--device", "/dev/null", "--watch", "1", "--csv", "--timeout", "5"},
         {"--device", "/dev/null", "--watch", "1"},
         {"--device", "/dev/null", "--watch", "1", "--csv", "--json"},
@@ -362,6 +363,19 @@ TEST_F(KivReadTest, ListShowsStableNamesWithTheirDevice)
     const TRun run = RunKivRead({"--list"}, {}, {"KIV_SERIAL_BY_ID=" + byId.path()});
     EXPECT_EQ(run.ExitCode, 0) << run.Err.toStdString();
     EXPECT_TRUE(run.Out.startsWith(Device + "\t" + stable + "\tKiv Encoder Simulator 0001\n")) << run.Out.toStdString();
+
+    // Device servers are never found by a scan: those the folder's ports name follow, once each.
+    QTemporaryDir folder;
+    QFile ini(folder.filePath("kiv.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[SerialCommunication]\r\nCOM1Device=" + Device.toUtf8() +
+              "\r\nCOM2Device=tcp://site-a:4001\r\nCOM3Device=rfc2217://10.0.0.5:4002\r\n"
+              "COM4Device=tcp://site-a:4001\r\n");
+    ini.close();
+    const TRun withNetwork = RunKivRead({"--list", "--folder", folder.path()}, {}, {"KIV_SERIAL_BY_ID=" + byId.path()});
+    EXPECT_EQ(withNetwork.ExitCode, 0) << withNetwork.Err.toStdString();
+    EXPECT_TRUE(withNetwork.Out.startsWith(run.Out)) << withNetwork.Out.toStdString();
+    EXPECT_EQ(withNetwork.Out.mid(run.Out.size()), "tcp://site-a:4001\t-\tCOM2, COM4\nrfc2217://10.0.0.5:4002\t-\tCOM3\n");
 }
 
 // The simulator as a program: its faults are documented, and a pulled line comes back at the

@@ -234,6 +234,20 @@ TEST_F(DiagOptionsTest, DeviceListShowsThePortsDeviceAndStoresAChoiceAtOnce)
     EXPECT_EQ(box->count(), 3);
     EXPECT_EQ(box->currentText(), "/dev/ttyACM0");
     EXPECT_EQ(Options.lbComDeviceInfo->text(), "Arduino Uno");
+
+    // A device server entered for a port joins the list at once, after the devices present, and is
+    // offered for every port.
+    box->setFocus();
+    box->lineEdit()->selectAll();
+    QTest::keyClicks(box, "rfc2217://10.0.0.5:4002");
+    QTest::keyClick(box, Qt::Key_Return);
+    ASSERT_EQ(box->count(), 4);
+    EXPECT_EQ(Options.lbComDeviceInfo->text(), "COM2");
+    Pick(Options.cbComPort, 2);
+    EXPECT_EQ(box->itemText(3), "rfc2217://10.0.0.5:4002");
+    Pick(box, 3);
+    EXPECT_EQ(CommRes.GetPortDevice(2), "rfc2217://10.0.0.5:4002");
+    EXPECT_EQ(Options.lbComDeviceInfo->text(), "COM2, COM3");
     Options.hide();
 }
 

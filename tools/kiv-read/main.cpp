@@ -5,6 +5,7 @@
 #include "db/uKivDataMod.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramPaths.h"
+#include "core/uCommRes.h"
 #include "platform/SerialPorts.h"
 #include "settings/uCommResIniFile.h"
 #include <QCoreApplication>
@@ -23,7 +24,7 @@ namespace {
 const char* const Usage =
     "usage: kiv-read (--port COMn [--folder DIR] | --device PATH)\n"
     "                [--json [--timeout SECONDS] | --watch SECONDS [--count N] --csv]\n"
-    "       kiv-read --list\n"
+    "       kiv-read --list [--folder DIR]\n"
     "  --port COMn     read through port COM1..COM4, whose device the settings file kiv.ini of the\n"
     "                  program folder names (keys COM1Device..COM4Device, default /dev/ttyS0..3)\n"
     "  --folder DIR    the program folder whose settings and language apply (default: Kiv's: the\n"
@@ -40,7 +41,8 @@ const char* const Usage =
     "  --alias A       the alias of an encoder saved for the first time\n"
 
     "  --list          print the serial devices present, one a line: device, stable name under\n"
-    "                  /dev/serial/by-id (or -), description; separated by tabs\n"
+    "                  /dev/serial/by-id (or -), description; separated by tabs; then the network\n"
+    "                  devices kiv.ini names for COM1..COM4, described by those port names\n"
     "exit status: 0 read, 1 failed, 2 bad arguments, 3 read but the diagnostic block is\n"
     "inconsistent (the reading is still printed)\n";
 
@@ -118,10 +120,12 @@ QString Parse(const QStringList& args, TArguments& out)
             return QStringLiteral("unknown argument \"%1\"").arg(arg);
         }
     }
+    if (out.Folder && !QDir(*out.Folder).exists())
+        return QStringLiteral("no folder \"%1\"").arg(*out.Folder);
     if (out.List)
-        return out.PortIndex || out.Device || out.Folder || out.Json || out.TimeoutSeconds || out.WatchSeconds ||
+        return out.PortIndex || out.Device || out.Json || out.TimeoutSeconds || out.WatchSeconds || out.Save || out.Alias ||
                        out.Csv || out.Count
-                   ? QStringLiteral("--list stands alone")
+                   ? QStringLiteral("--list goes alone or with --folder")
                    : QString();
     if (out.WatchSeconds && (!out.Csv || out.Json))
         return QStringLiteral("--watch needs --csv, and no --json");
@@ -137,8 +141,6 @@ QString Parse(const QStringList& args, TArguments& out)
         return QStringLiteral("--save goes without --watch");
     if (out.Alias && !out.Save)
         return QStringLiteral("--alias goes with --save");
-    if (out.Folder && !QDir(*out.Folder).exists())
-        return QStringLiteral("no folder \"%1\"").arg(*out.Folder);
     return QString();
 }
 
@@ -152,10 +154,16 @@ void Print(FILE* stream, const QString& text)
     Print(stream, text.toUtf8());
 }
 
-// Prints the devices present as the options dialog lists them.
-int ListPorts()
+// Prints the devices as the options dialog lists them: those present, then the network devices
+// the program folder's settings name for its ports.
+int ListPorts(const QString& folder)
 {
-    for (const TSerialPortEntry& entry : TPosixSerialPortSystem().Ports())
+    TIniFile settings(QDir(folder).filePath(SettingsFileName(QStringLiteral("kiv"))));
+    const TCommResIniFile ports(&settings);
+    QStringList portDevices;
+    for (int port = 1; port <= TCommRes::PortCount; ++port)
+        portDevices << ports.ReadComDevice(port);
+    for (const TSerialPortEntry& entry : WithConfiguredNetworkDevices(TPosixSerialPortSystem().Ports(), portDevices))
         Print(stdout, QStringLiteral("%1\t%2\t%3\n")
                           .arg(entry.Device, entry.ById.isEmpty() ? QStringLiteral("-") : entry.ById,
                                entry.Description));
@@ -210,10 +218,10 @@ int main(int argc, char** argv)
         Print(stderr, QString::fromLatin1(Usage));
         return 2;
     }
-    if (args.List)
-        return ListPorts();
-
     const QString folder = args.Folder.value_or(DefaultToolFolder(QCoreApplication::applicationDirPath()));
+    if (args.List)
+        return ListPorts(folder);
+
     int portIndex = 0;
     QString device;
     if (args.PortIndex) {
