@@ -285,6 +285,16 @@ void TMain::ApplySettingsAndLanguage()
     RecyclePowerText = lang->ReadText(
         QStringLiteral("sRecycleEncoderPower"),
         QStringLiteral("Reset har utförts, var god och klicka på Online knappen igen för att förtsätta."));
+    // Read with the others, though shown only when the files are a copy, so that a translator
+    // finds them in the language file.
+    FileNotReadableText = lang->ReadText(
+        QStringLiteral("sFileNotReadable"),
+        QStringLiteral("Kiv kan inte läsa \"%s\" och fortsätter utan den. Ändringar av "
+                       "inställningar och språktexter sparas bara tills Kiv avslutas."));
+    FileNotWritableText = lang->ReadText(
+        QStringLiteral("sFileNotWritable"),
+        QStringLiteral("Kiv kan inte skriva till \"%s\". Ändringar av inställningar och "
+                       "språktexter sparas bara tills Kiv avslutas."));
     CommRes->SetErrorTexts(ReadPortErrorTexts(*lang));
 
     Model->ConfigureIdentityItems();
@@ -294,16 +304,8 @@ void TMain::ReportWorkFiles()
 {
     if (!WorkFiles->IsCopy())
         return;
-    TLangIniFile* lang = LangController->LangFile();
-    lang->SetSection(QStringLiteral("Main"));
     const bool unreadable = !WorkFiles->UnreadableFile().isEmpty();
-    const QString text = unreadable
-        ? lang->ReadText(QStringLiteral("sFileNotReadable"),
-                         QStringLiteral("Kiv kan inte läsa \"%s\" och fortsätter utan den. Ändringar av "
-                                        "inställningar och språktexter sparas bara tills Kiv avslutas."))
-        : lang->ReadText(QStringLiteral("sFileNotWritable"),
-                         QStringLiteral("Kiv kan inte skriva till \"%s\". Ändringar av inställningar och "
-                                        "språktexter sparas bara tills Kiv avslutas."));
+    const QString text = unreadable ? FileNotReadableText : FileNotWritableText;
     const QString file = QDir::toNativeSeparators(unreadable ? WorkFiles->UnreadableFile()
                                                              : WorkFiles->UnwritableFile());
     Dialogs.MessageDlg(FormatTexts(text, {file}), TMsgDlgType::Warning, mbOK);

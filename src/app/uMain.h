@@ -84,6 +84,8 @@ public:
     QString ResetNotImplementedText;
     QString ResetWithModemText;
     QString RecyclePowerText;
+    QString FileNotReadableText;
+    QString FileNotWritableText;
     // How long the reset waits before closing the port, so the encoder has taken the last write.
     int ResetSettleMs = 500;
 

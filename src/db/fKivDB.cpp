@@ -30,6 +30,7 @@ const QColor Navy(0x00, 0x00, 0x80);
 const QColor Teal(0x00, 0x80, 0x80);
 constexpr int GridTop = 208;
 constexpr int GridMargin = 4;
+constexpr int GridDesignWidths[] = {50, 55, 60, 75, 75, 150};
 
 void SetTextColor(QWidget* widget, QPalette::ColorRole role, const QColor& color)
 {
@@ -160,7 +161,25 @@ QLabel* TKivDBViewFrm::AddLabel(const char* name, int x, int y, const QString& t
     SetTextColor(label, QPalette::WindowText, Navy);
     label->move(x, y);
     label->adjustSize();
+    DesignLeft.insert(label, x);
     return label;
+}
+
+void TKivDBViewFrm::FitTexts()
+{
+    for (auto place = DesignLeft.cbegin(); place != DesignLeft.cend(); ++place) {
+        QLabel* label = place.key();
+        label->adjustSize();
+        int left = place.value();
+        for (const QFrame* frame : LabelFrames) {
+            const QRect inside = frame->geometry().adjusted(3, 0, -3, 0);
+            if (inside.contains(left, label->y()))
+                left = std::max(inside.left(), std::min(left, inside.right() + 1 - label->width()));
+        }
+        label->move(left, label->y());
+    }
+    for (int i = 0; i < GridModel->columnCount(); ++i)
+        DBGrid2->setColumnWidth(i, std::max(GridDesignWidths[i], DBGrid2->horizontalHeader()->sectionSizeHint(i)));
 }
 
 QLineEdit* TKivDBViewFrm::AddField(const char* name, int x, int y, int width, TDbCursor& cursor, const char* column)
@@ -221,10 +240,11 @@ void TKivDBViewFrm::CreateFields()
         frame->setObjectName(QString::fromLatin1(name));
         frame->setFrameStyle(QFrame::Box | QFrame::Sunken);
         frame->setGeometry(x, y, w, h);
+        return frame;
     };
     bevel("Bevel1", 4, 86, 498, 118);
-    bevel("Bevel4", 10, 92, 201, 105);
-    bevel("Bevel2", 217, 92, 280, 105);
+    LabelFrames[0] = bevel("Bevel4", 10, 92, 201, 105);
+    LabelFrames[1] = bevel("Bevel2", 217, 92, 280, 105);
 
     TDbCursor& props = DataMod.EncoderPropIDTab;
     Label2 = AddLabel("Label2", 19, 100, QStringLiteral("Serial Number"));
@@ -272,9 +292,8 @@ void TKivDBViewFrm::CreateGrid()
     DBGrid2->verticalHeader()->setDefaultSectionSize(DBGrid2->fontMetrics().height() + 6);
     DBGrid2->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     DBGrid2->horizontalHeader()->setHighlightSections(false);
-    const int widths[] = {50, 55, 60, 75, 75, 150};
     for (int i = 0; i < 6; ++i)
-        DBGrid2->setColumnWidth(i, widths[i]);
+        DBGrid2->setColumnWidth(i, GridDesignWidths[i]);
     DBGrid2->setGeometry(GridMargin, GridTop, ClientWidth - 2 * GridMargin, ClientHeight - GridTop - 2);
     SetHelpContext(DBGrid2, GridHelpContext);
     connect(DBGrid2, &QTableView::clicked, this, [this] { DBGrid2CellClick(); });
@@ -492,8 +511,6 @@ void TKivDBViewFrm::UpdateLanguage(TLangIniFile* langFile)
     Label9->setText(text("Label9", "Temp"));
     Label10->setText(text("Label10", "Max Temp"));
     Label11->setText(text("Label11", "Min Temp"));
-    for (QLabel* label : {Label2, Label3, Label4, Label5, Label6, Label7, Label8, Label9, Label10, Label11})
-        label->adjustSize();
     tbtnUpdate->setText(text("tbtnUpdate", "Updatera"));
     tbtnSearch->setText(text("tbtnSearch", "Sök"));
     tbtnClose->setText(text("tbtnClose", "Stäng"));
@@ -511,6 +528,7 @@ void TKivDBViewFrm::UpdateLanguage(TLangIniFile* langFile)
     GridModel->SetTitle(3, text("FaultOpTime", "Driftid"));
     GridModel->SetTitle(4, text("FaultFrequency", "Frekvens"));
     GridModel->SetTitle(5, text("DateSaved", "Sparat"));
+    FitTexts();
     // The history's texts, its button's too, keep to a section of their own.
     History->UpdateLanguage(langFile);
     tbtnHistory->setToolTip(History->OpenText());

@@ -1,7 +1,9 @@
 #pragma once
 #include "settings/uLangIniFile.h"
 #include <QDialog>
+#include <QHash>
 #include <QString>
+#include <array>
 #include <memory>
 
 class QFrame;
@@ -91,6 +93,9 @@ private:
     void CreateGrid();
     QToolButton* AddToolButton(const char* name, const char* picture, const QString& caption);
     QLabel* AddLabel(const char* name, int x, int y, const QString& text);
+    // Labels and column titles take the room their texts need: a label that would cross the
+    // right edge of its frame moves left, a column is never narrower than its title.
+    void FitTexts();
     QLineEdit* AddField(const char* name, int x, int y, int width, TDbCursor& cursor, const char* column);
     void UpdateNavigator();
     bool Swedish() const;
@@ -136,6 +141,9 @@ private:
     QLabel* Label9 = nullptr;
     QLabel* Label10 = nullptr;
     QLabel* Label11 = nullptr;
+    // Where the design puts each label, and the two frames around them.
+    QHash<QLabel*, int> DesignLeft;
+    std::array<QFrame*, 2> LabelFrames{};
     QLineEdit* DBEdit1 = nullptr;
     QTableView* DBGrid2 = nullptr;
     TDbCursorModel* GridModel = nullptr;

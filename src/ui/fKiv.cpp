@@ -5,6 +5,7 @@
 #include "platform/Exception.h"
 #include "ui/fStoredFaultView.h"
 #include "settings/uApplIniFile.h"
+#include "ui/uFitTexts.h"
 #include "ui/uHelp.h"
 #include "ui/uKivResources.h"
 #include "ui/uKivWebBrowser.h"
@@ -417,34 +418,6 @@ QLabel* TKIV::Label(const char* name) const
     if (!label)
         throw Exception(QStringLiteral("The main window has no label %1").arg(QString::fromLatin1(name)));
     return label;
-}
-
-namespace {
-
-int TextWidth(const QLabel* label)
-{
-    // A pixel to spare on each side, as a label's own size hint keeps.
-    return label->fontMetrics().horizontalAdvance(label->text()) + 2;
-}
-
-} // namespace
-
-void TKIV::FitTitleColumn(const std::vector<QLabel*>& titles, const std::vector<QLabel*>& values, int minLeft)
-{
-    const int right = titles.front()->geometry().right();
-    int need = titles.front()->width();
-    for (const QLabel* title : titles)
-        need = std::max(need, TextWidth(title));
-    if (need == titles.front()->width())
-        return;
-    const int left = std::max(minLeft, right + 1 - need);
-    const int shift = left + need - (right + 1);
-    for (QLabel* title : titles)
-        title->setGeometry(left, title->y(), need, title->height());
-    // The values keep their right edge; they are short and lose only room they do not use.
-    for (QLabel* value : values)
-        value->setGeometry(value->x() + shift, value->y(), std::max(value->width() - shift, TextWidth(value)),
-                           value->height());
 }
 
 void TKIV::FitTexts()

@@ -158,7 +158,6 @@ private:
     // Title labels grow with their text; where a column of titles has no room left, its values
     // move aside. Each pass starts again from the design's places.
     void FitTexts();
-    void FitTitleColumn(const std::vector<QLabel*>& titles, const std::vector<QLabel*>& values, int minLeft);
     QLabel* Label(const char* name) const;
     // The table's width for every column title and row with the usual room around each.
     int TableWidthNeeded() const;

@@ -2,6 +2,7 @@
 #include "model/uStoredFaults.h"
 #include "platform/TextFormat.h"
 #include "ui/fKiv.h"
+#include "ui/uFitTexts.h"
 #include "ui/uHelp.h"
 #include <QFrame>
 #include <QGuiApplication>
@@ -13,7 +14,11 @@
 namespace {
 const char* const Section = "StoredFaultView";
 const char* const DefaultCaption = "Index %s, Felstatus: %s";
+constexpr int TitleLeft = 8;
+constexpr int TitleWidth = 84;
 constexpr int ValueLeft = 100;
+constexpr int ValueWidth = 200;
+constexpr int MemoWidth = 211;
 } // namespace
 
 TStoredFaultView::TStoredFaultView(TKIV& owner)
@@ -29,15 +34,15 @@ TStoredFaultView::TStoredFaultView(TKIV& owner)
     Format = QString::fromUtf8(DefaultCaption);
     setWindowTitle(Format);
 
-    lbIndexTitle = AddLabel("lbIndexTitle", 8, 12, 84, Qt::AlignRight);
-    lbIndex = AddLabel("lbIndex", ValueLeft, 12, 200, Qt::AlignLeft);
-    lbOpTimeTitle = AddLabel("lbOpTimeTitle", 8, 32, 84, Qt::AlignRight);
-    lbOpTime = AddLabel("lbOpTime", ValueLeft, 32, 200, Qt::AlignLeft);
-    lbFreqTitle = AddLabel("lbFreqTitle", 8, 52, 84, Qt::AlignRight);
-    lbFreq = AddLabel("lbFreq", ValueLeft, 52, 200, Qt::AlignLeft);
-    lbTempTitle = AddLabel("lbTempTitle", 8, 72, 84, Qt::AlignRight);
-    lbTemp = AddLabel("lbTemp", ValueLeft, 72, 200, Qt::AlignLeft);
-    lbFaultStatusTitle = AddLabel("lbFaultStatusTitle", 8, 92, 84, Qt::AlignRight);
+    lbIndexTitle = AddLabel("lbIndexTitle", TitleLeft, 12, TitleWidth, Qt::AlignRight);
+    lbIndex = AddLabel("lbIndex", ValueLeft, 12, ValueWidth, Qt::AlignLeft);
+    lbOpTimeTitle = AddLabel("lbOpTimeTitle", TitleLeft, 32, TitleWidth, Qt::AlignRight);
+    lbOpTime = AddLabel("lbOpTime", ValueLeft, 32, ValueWidth, Qt::AlignLeft);
+    lbFreqTitle = AddLabel("lbFreqTitle", TitleLeft, 52, TitleWidth, Qt::AlignRight);
+    lbFreq = AddLabel("lbFreq", ValueLeft, 52, ValueWidth, Qt::AlignLeft);
+    lbTempTitle = AddLabel("lbTempTitle", TitleLeft, 72, TitleWidth, Qt::AlignRight);
+    lbTemp = AddLabel("lbTemp", ValueLeft, 72, ValueWidth, Qt::AlignLeft);
+    lbFaultStatusTitle = AddLabel("lbFaultStatusTitle", TitleLeft, 92, TitleWidth, Qt::AlignRight);
     lbIndexTitle->hide();
     lbIndex->hide();
 
@@ -51,7 +56,7 @@ TStoredFaultView::TStoredFaultView(TKIV& owner)
     pal.setColor(QPalette::Base, palette().color(QPalette::Window));
     memoFaultStatus->setPalette(pal);
     // Its first line stands level with the description's title; it ends above the separator.
-    memoFaultStatus->setGeometry(ValueLeft, 92 + 1, 211, 288 - 92 - 6);
+    memoFaultStatus->setGeometry(ValueLeft, 92 + 1, MemoWidth, 288 - 92 - 6);
 
     auto* bevel1 = new QFrame(this);
     bevel1->setObjectName(QStringLiteral("Bevel1"));
@@ -150,6 +155,19 @@ void TStoredFaultView::UpdateLanguage(TLangIniFile* langFile)
     btnBack->setText(langFile->ReadText(QStringLiteral("btnBack"), QStringLiteral("&Föregående")));
     btnNext->setText(langFile->ReadText(QStringLiteral("btnNext"), QStringLiteral("&Nästa")));
     setWindowTitle(langFile->ReadText(QString::fromLatin1(Section), defaultCaption));
+    FitTitles();
+}
+
+void TStoredFaultView::FitTitles()
+{
+    const std::vector<QLabel*> titles{lbIndexTitle, lbOpTimeTitle, lbFreqTitle, lbTempTitle, lbFaultStatusTitle};
+    const std::vector<QWidget*> values{lbIndex, lbOpTime, lbFreq, lbTemp, memoFaultStatus};
+    // Each language starts again from the design's places.
+    for (QLabel* title : titles)
+        title->setGeometry(TitleLeft, title->y(), TitleWidth, title->height());
+    for (QWidget* value : values)
+        value->setGeometry(ValueLeft, value->y(), value == memoFaultStatus ? MemoWidth : ValueWidth, value->height());
+    FitTitleColumn(titles, values, 4);
 }
 
 void TStoredFaultView::btnBackClick()

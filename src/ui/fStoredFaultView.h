@@ -34,6 +34,8 @@ public:
 
 private:
     QLabel* AddLabel(const char* name, int x, int y, int width, Qt::Alignment align);
+    // Titles longer than the design's column push the values, the description too, to the right.
+    void FitTitles();
 
     TKIV& Owner;
     const TStoredFault* Current = nullptr;

@@ -2,6 +2,8 @@
 // remote database of four encoders, standing on one with faults in its grid; or the viewer's search
 // dialog over the same aliases; or that encoder's fault history; or the print dialog's choice of
 // encoders and pages; or the report of the same database written to PDF (default report.pdf).
+// --folder=DIR shows them in the language that DIR's kiv.ini and lang.lst choose, as Kiv started in
+// DIR would (on a copy of those files).
 // Windows stand at the top left of the screen so scripts/screenshot can take them.
 #include "db/FmxUtils.h"
 #include "db/KivQRprt.h"
@@ -11,8 +13,15 @@
 #include "db/fKivDB.h"
 #include "db/uKivDataMod.h"
 #include "platform/Dialogs.h"
+#include "platform/FileAccess.h"
+#include "platform/IniFile.h"
+#include "platform/ProgramPaths.h"
+#include "settings/uApplIniFile.h"
+#include "settings/uLangController.h"
 #include "settings/uLangIniFile.h"
+#include "settings/uWorkFiles.h"
 #include <QApplication>
+#include <QDir>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -70,8 +79,20 @@ void Fill(const QString& path)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    const QString mode = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("viewer");
+    QStringList args;
+    QString programFolder;
+    for (int i = 1; i < argc; ++i) {
+        const QString arg = QString::fromLocal8Bit(argv[i]);
+        if (arg.startsWith(QLatin1String("--folder=")))
+            programFolder = arg.mid(9);
+        else
+            args << arg;
+    }
+    const QString mode = !args.isEmpty() ? args[0] : QStringLiteral("viewer");
     QTemporaryDir program, remote;
+    const QString settingsName = SettingsFileName(QStringLiteral("kiv"));
+    if (!programFolder.isEmpty())
+        TWorkFiles::CopyFiles(programFolder, program.path(), settingsName, TFileAccess());
     TStderrDialogs dialogs;
     try {
         TDataMod mod(program.path(), dialogs);
@@ -80,14 +101,18 @@ int main(int argc, char** argv)
         Fill(remote.filePath(TDataMod::DatabaseFileName));
 
         TKivDBViewFrm viewer(mod, dialogs);
-        TLangIniFile lang(program.path(), TLangIniFile::DefaultLanguage());
-        viewer.UpdateLanguage(&lang);
+        TIniFile settings(QDir(program.path()).filePath(settingsName));
+        TApplIniFile applIniFile(&settings);
+        TLangController langController(program.path());
+        langController.SetSettings(&applIniFile);
+        langController.Register(&viewer);
+        langController.LoadLanguages();
         viewer.FormShow();
         mod.LocateEncoder(QStringLiteral("20417"));
         mod.LocateSnapshot(QStringLiteral("2025-03-04 14:03:51"));
 
         if (mode == QLatin1String("report")) {
-            const QString pdf = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("report.pdf");
+            const QString pdf = args.size() > 1 ? args[1] : QStringLiteral("report.pdf");
             TQRMDForm& report = viewer.QRMDForm();
             report.Clock = [] { return QDateTime(QDate(2025, 3, 4), QTime(15, 30, 0)); };
             TBandReport::ExportPdf(report.Prepare(), pdf);

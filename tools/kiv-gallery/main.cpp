@@ -9,7 +9,8 @@
 // read every second as repeated updating does; the samples gather while the window shows them.
 // kiv-gallery help: the options dialog, open modally, and the help window that F1 opens from it.
 // --language=FILE shows the windows in the language of that file (a copy of it is used, so the
-// file itself is never filled in).
+// file itself is never filled in). --folder=DIR shows them in the language that DIR's kiv.ini and
+// lang.lst choose, as Kiv started in DIR would (on a copy of those files).
 // The windows stand at the top left of the screen so scripts/screenshot can take them.
 #include "model/uBiDirDataAsFreq.h"
 #include "model/uBiDirDataAsOpTime.h"
@@ -32,12 +33,18 @@
 #include "ui/fKiv.h"
 #include "ui/fStoredFaultView.h"
 #include "ui/fTrend.h"
+#include "platform/FileAccess.h"
+#include "platform/IniFile.h"
+#include "platform/ProgramPaths.h"
+#include "settings/uApplIniFile.h"
 #include "settings/uLangController.h"
+#include "settings/uWorkFiles.h"
 #include "ui/uCommResObs.h"
 #include "ui/uHelp.h"
 #include "ui/uUpdateTimerObs.h"
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -136,10 +143,13 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QStringList args;
     QString languageFile;
+    QString programFolder;
     for (int i = 1; i < argc; ++i) {
         const QString arg = QString::fromLocal8Bit(argv[i]);
         if (arg.startsWith(QLatin1String("--language=")))
             languageFile = arg.mid(11);
+        else if (arg.startsWith(QLatin1String("--folder=")))
+            programFolder = arg.mid(9);
         else
             args << arg;
     }
@@ -158,8 +168,14 @@ int main(int argc, char** argv)
         language = QFileInfo(languageFile).completeBaseName();
         QFile::copy(languageFile, folder.filePath(language + QStringLiteral(".txt")));
     }
-    TLangIniFile lang(folder.path(), language);
+    const QString settingsName = SettingsFileName(QStringLiteral("kiv"));
+    if (!programFolder.isEmpty())
+        TWorkFiles::CopyFiles(programFolder, folder.path(), settingsName, TFileAccess());
+    TIniFile settings(QDir(folder.path()).filePath(settingsName));
+    TApplIniFile applIniFile(&settings);
     TQtDialogs dialogs;
+    // Holds the language list, as in Kiv.
+    TDiagOptions options;
 
     TKIV window(dialogs);
     TStaticDiagObs staticObs;
@@ -186,9 +202,16 @@ int main(int argc, char** argv)
 
     // The language pass in the controller's order, then a single update and one live reading.
     TLangController langController(folder.path());
+    langController.SetLangList(&options);
     for (TLangClient* client : std::initializer_list<TLangClient*>{&window, &staticObs, &storedFaults, &dynamicObs})
         langController.Register(client);
-    langController.SelectLanguage(language);
+    if (programFolder.isEmpty()) {
+        langController.SelectLanguage(language);
+    } else {
+        langController.SetSettings(&applIniFile);
+        langController.LoadLanguages();
+    }
+    TLangIniFile& lang = *langController.LangFile();
     window.SetStatusText(0, QStringLiteral("COM1"));
     window.SetStatusText(1, QStringLiteral("Status: Online"));
 
@@ -231,7 +254,6 @@ int main(int argc, char** argv)
     TCommRes commRes;
     commRes.SetComPort(QStringLiteral("COM1"));
     TUpdateTimer updateTimer;
-    TDiagOptions options;
     options.SetCommRes(&commRes);
     TDiagManager control(dialogs);
     TCommResObs commResObs;
@@ -267,8 +289,8 @@ int main(int argc, char** argv)
         if (mode == QLatin1String("options")) {
             control.hide();
             // kiv-gallery options TEXT: the remote-database field holding TEXT.
-            if (argc > 2)
-                options.edDBDir->setText(QString::fromLocal8Bit(argv[2]));
+            if (args.size() > 1)
+                options.edDBDir->setText(args[1]);
             options.move(0, 0);
             options.show();
             if (devices)
