@@ -1,6 +1,6 @@
 #include "app/uMain.h"
 #include "db/uKivDataMod.h"
-#include "platform/Dialogs.h"
+#include "ui/uQtDialogs.h"
 #include "platform/ProgramPaths.h"
 #include "platform/WireTrace.h"
 #include "ui/KivApplication.h"

@@ -1,5 +1,6 @@
 #include "db/KivQRprt.h"
 #include "db/uKivDataMod.h"
+#include "db/uReportPreview.h"
 #include <QFileDialog>
 
 namespace {
@@ -91,5 +92,5 @@ bool TQRMDForm::ExportPdf(const QString& path, const TReportRange& range)
 
 void TQRMDForm::Preview(QWidget* parent, const TReportRange& range)
 {
-    QuickRep1.Preview(Clock(), range, parent, AskPdfPath);
+    ReportPreview::Show(QuickRep1, Clock(), range, parent, AskPdfPath);
 }

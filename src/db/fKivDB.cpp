@@ -1,4 +1,5 @@
 #include "db/fKivDB.h"
+#include "ui/uWindowPlacement.h"
 #include "db/DbError.h"
 #include "db/FmxUtils.h"
 #include "db/KivQRprt.h"
@@ -537,6 +538,6 @@ void TKivDBViewFrm::UpdateLanguage(TLangIniFile* langFile)
 
     if (ApplIniFile) {
         const int state = isMaximized() ? 2 : isMinimized() ? 1 : 0;
-        ApplIniFile->RestoreFormPlacement(this, x(), y(), -1, -1, state);
+        RestoreFormPlacement(*ApplIniFile, this, x(), y(), -1, -1, state);
     }
 }

@@ -1,13 +1,9 @@
 #include "db/uBandReport.h"
 #include "platform/Exception.h"
-#include <QAction>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QPrintPreviewDialog>
-#include <QPrinter>
 #include <QSaveFile>
-#include <QToolBar>
 #include <algorithm>
 #include <memory>
 
@@ -316,25 +312,21 @@ void TBandReport::Paint(const TReportLayout& layout, QPainter& painter, QPagedPa
     PaintPages(PagesOf(layout, first, last), painter, device);
 }
 
-void TBandReport::Print(const QDateTime& printedAt, QPrinter& printer, const TReportRange& range)
+bool TBandReport::PaintRange(const QDateTime& printedAt, QPagedPaintDevice& device, const TReportRange& range)
 {
-    TReportRange pages = range;
-    if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
-        const int first = range.FirstPage + printer.fromPage() - 1;
-        const int last = range.FirstPage + printer.toPage() - 1;
-        pages.FirstPage = first;
-        pages.LastPage = range.LastPage >= 0 ? std::min(range.LastPage, last) : last;
-        if (pages.FirstPage > pages.LastPage)
-            return;
-    }
-    TReportPager pager(*this, printedAt, pages);
+    TReportPager pager(*this, printedAt, range);
     std::optional<TReportPage> first = pager.Next();
     if (!first)
-        return;
-    printer.setFullPage(true);
-    printer.setPageLayout(PaperLayout(PaperSize));
-    QPainter painter(&printer);
-    PaintPages(Resumed(&*first, PagesOf(pager)), painter, printer);
+        return false;
+    device.setPageLayout(PageLayout());
+    QPainter painter(&device);
+    PaintPages(Resumed(&*first, PagesOf(pager)), painter, device);
+    return true;
+}
+
+QPageLayout TBandReport::PageLayout() const
+{
+    return PaperLayout(PaperSize);
 }
 
 bool TBandReport::WritePdf(const QString& title, const QSizeF& paperSize, const TPageSource& pages,
@@ -369,28 +361,4 @@ bool TBandReport::ExportPdf(const QDateTime& printedAt, const QString& path, con
 {
     TReportPager pager(*this, printedAt, range);
     return WritePdf(Title, PaperSize, PagesOf(pager), path);
-}
-
-void TBandReport::Preview(const QDateTime& printedAt, const TReportRange& range, QWidget* parent,
-                          const std::function<QString()>& askPdfPath)
-{
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setFullPage(true);
-    printer.setPageLayout(PaperLayout(PaperSize));
-    QPrintPreviewDialog dialog(&printer, parent);
-    dialog.setWindowTitle(Title.isEmpty() ? QStringLiteral("Kiv Report") : Title);
-    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
-                     [this, printedAt, range](QPrinter* target) { Print(printedAt, *target, range); });
-    if (auto* toolBar = dialog.findChild<QToolBar*>()) {
-        QAction* save = toolBar->addAction(QStringLiteral("Save as PDF"));
-        save->setObjectName(QStringLiteral("actSavePdf"));
-        save->setEnabled(bool(askPdfPath));
-        QObject::connect(save, &QAction::triggered, &dialog, [this, printedAt, range, &askPdfPath] {
-            const QString path = askPdfPath();
-            if (!path.isEmpty())
-                ExportPdf(printedAt, path, range);
-        });
-    }
-    dialog.resize(760, 860);
-    dialog.exec();
 }

@@ -13,8 +13,7 @@
 
 class QPagedPaintDevice;
 class QPainter;
-class QPrinter;
-class QWidget;
+class QPageLayout;
 
 // A small banded report: a title band once, a column header band at the top of every page, a
 // detail band per master row, a sub-detail band per row of a detail that follows the master, and
@@ -191,14 +190,11 @@ public:
     // cannot be written. No pages write nothing and yield false.
     static bool ExportPdf(const TReportLayout& layout, const QString& path);
     bool ExportPdf(const QDateTime& printedAt, const QString& path, const TReportRange& range = {});
-    // Prints the range, narrowed further by a page range chosen in the print dialog.
-    void Print(const QDateTime& printedAt, QPrinter& printer, const TReportRange& range = {});
-
-    // A modal print preview of the range, from which the user prints the pages or saves them as a
-    // PDF file; askPdfPath names the file (empty: not saved). The preview lays the pages out each
-    // time it paints them.
-    void Preview(const QDateTime& printedAt, const TReportRange& range, QWidget* parent,
-                 const std::function<QString()>& askPdfPath);
+    // Lays the range out page by page onto a paged device (a printer) set to the report's paper; false,
+    // and the device untouched, when the range has no pages.
+    bool PaintRange(const QDateTime& printedAt, QPagedPaintDevice& device, const TReportRange& range = {});
+    // The report's paper, without device margins: the pages carry their own.
+    QPageLayout PageLayout() const;
 
 private:
     friend class TReportPager;

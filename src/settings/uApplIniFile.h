@@ -3,7 +3,6 @@
 #include <QString>
 #include <cstdint>
 
-class QWidget;
 class TIniFile;
 
 // The settings of section "Application", read where they are needed and written at once.
@@ -13,16 +12,6 @@ public:
     explicit TApplIniFile(TIniFile* iniFile = nullptr) : IniFile(iniFile) {}
     void SetIniFile(TIniFile* iniFile) { IniFile = iniFile; }
     TIniFile* GetIniFile() const { return IniFile; }
-
-    // Placement under keys form name + "Left", "Top", "Height", "Width", "WindowState"; the form
-    // name is the widget's objectName. Window state: 0 normal, 1 minimised, 2 maximised.
-    void SaveFormPlacement(QWidget* form);
-    // A negative default leaves that property as it is. A window whose title bar would then lie
-    // off every screen is moved onto the nearest one. A restore always saves afterwards, so all
-    // five keys exist after a window's first restore.
-    void RestoreFormPlacement(QWidget* form, int32_t defaultLeft, int32_t defaultTop, int32_t defaultHeight,
-                              int32_t defaultWidth, int32_t defaultState);
-    bool FormPlacementExists(QWidget* form) const;
 
     int32_t ReadTimerIntervalIndex(int32_t defaultIndex) const override;
     void WriteTimerIntervalIndex(int32_t index) override;

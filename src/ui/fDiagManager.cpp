@@ -1,4 +1,5 @@
 #include "ui/fDiagManager.h"
+#include "ui/uWindowPlacement.h"
 #include "core/uCommRes.h"
 #include "core/uUpdateTimer.h"
 #include "platform/Dialogs.h"
@@ -190,7 +191,7 @@ void TDiagManager::Init(TLangIniFile* langFile)
         QStringLiteral("Det finns inget \"Alias\" anknutet till detta serienr, vill du defienera det nu?"));
 
     if (Settings)
-        Settings->RestoreFormPlacement(this, 0, 0, -1, -1, WindowStateNumber(this));
+        RestoreFormPlacement(*Settings, this, 0, 0, -1, -1, WindowStateNumber(this));
     show();
 }
 
@@ -214,7 +215,7 @@ void TDiagManager::FormDestroy()
     // A destructor must not throw: a placement that cannot be written is lost, nothing else.
     try {
         if (Settings)
-            Settings->SaveFormPlacement(this);
+            SaveFormPlacement(*Settings, this);
     } catch (const std::exception&) {
     }
     Run(Actions.ShutDown);

@@ -1,4 +1,5 @@
 #include "ui/fKiv.h"
+#include "ui/uWindowPlacement.h"
 #include "model/uEncoderModel.h"
 #include "model/uStoredFaults.h"
 #include "platform/Dialogs.h"
@@ -129,7 +130,7 @@ TKIV::~TKIV()
     delete FaultView;
     FaultView = nullptr;
     if (Settings)
-        Settings->SaveFormPlacement(this);
+        SaveFormPlacement(*Settings, this);
 }
 
 QLabel* TKIV::AddLabel(QWidget* parent, const char* name, const QRect& rect, Qt::Alignment align)
@@ -397,7 +398,7 @@ void TKIV::UpdateLanguage(TLangIniFile* langFile)
 
     if (Settings) {
         const int state = isMaximized() ? 2 : isMinimized() ? 1 : 0;
-        Settings->RestoreFormPlacement(this, x(), y(), -1, -1, state);
+        RestoreFormPlacement(*Settings, this, x(), y(), -1, -1, state);
     }
     FitTexts();
     FormResize();

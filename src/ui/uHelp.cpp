@@ -1,5 +1,5 @@
 #include "ui/uHelp.h"
-#include "platform/WindowPlacement.h"
+#include "ui/uWindowPlacement.h"
 #include <QApplication>
 #include <QDir>
 #include <QKeyEvent>

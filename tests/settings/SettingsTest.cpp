@@ -2,13 +2,11 @@
 #include "support/FakeDialogs.h"
 #include "core/uCommRes.h"
 #include "platform/IniFile.h"
-#include "platform/WindowPlacement.h"
 #include "settings/uApplIniFile.h"
 #include "settings/uCommResIniFile.h"
 #include "settings/uDynamicDiagVarIniFile.h"
 #include <QFile>
 #include <QTemporaryDir>
-#include <QWidget>
 #include <gtest/gtest.h>
 
 namespace {
@@ -89,78 +87,3 @@ TEST_F(SettingsTest, ApplicationKeysAndDefaults)
     EXPECT_TRUE(Appl.ReadUseModem());
 }
 
-TEST_F(SettingsTest, FirstRestoreLeavesTheWindowAndSavesAllFiveKeys)
-{
-    QWidget form;
-    form.setObjectName("KIV");
-    form.move(30, 40);
-    form.resize(300, 200);
-    EXPECT_FALSE(Appl.FormPlacementExists(&form));
-
-    const QRect before = form.geometry();
-    Appl.RestoreFormPlacement(&form, 5, 6, -1, -1, 2);
-    EXPECT_EQ(form.geometry(), before);
-    EXPECT_EQ(form.windowState(), Qt::WindowNoState);
-    EXPECT_TRUE(Appl.FormPlacementExists(&form));
-    EXPECT_EQ(Bytes(), QStringLiteral("[Application]\r\nKIVLeft=%1\r\nKIVTop=%2\r\nKIVHeight=200\r\nKIVWidth=300\r\n"
-                                      "KIVWindowState=0\r\n")
-                           .arg(form.x())
-                           .arg(form.y())
-                           .toLatin1());
-}
-
-// After a second monitor is undocked the stored place may lie off every screen.
-TEST_F(SettingsTest, RestoredPlaceOffEveryScreenIsMovedOntoOneAndSavedAsItIsThen)
-{
-    const QList<QRect> screens = WindowPlacement::AvailableScreens();
-    ASSERT_FALSE(screens.isEmpty());
-    const struct {
-        const char* Name;
-        int Left, Top;
-    } rows[] = {
-        {"far right", 5000, 100},
-        {"far left and above", -3000, -2000},
-        {"below", 100, 9000},
-    };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.Name);
-        Put(QStringLiteral("[Application]\r\nKIVLeft=%1\r\nKIVTop=%2\r\n").arg(row.Left).arg(row.Top).toLatin1());
-        QWidget form;
-        form.setObjectName("KIV");
-        form.resize(300, 200);
-        Appl.RestoreFormPlacement(&form, 0, 0, -1, -1, 0);
-
-        bool onScreen = false;
-        for (const QRect& screen : screens)
-            onScreen = onScreen || screen.contains(QRect(form.pos(), QSize(form.width(), 30)));
-        EXPECT_TRUE(onScreen) << form.x() << "," << form.y();
-        EXPECT_EQ(Ini.ReadInteger("Application", "KIVLeft", 0), form.x());
-        EXPECT_EQ(Ini.ReadInteger("Application", "KIVTop", 0), form.y());
-    }
-}
-
-TEST_F(SettingsTest, RestoreSetsPositionAndStateButNeverSize)
-{
-    Put("[Application]\r\ndiagmanagerleft=120\r\nDiagManagerTop=80\r\nDiagManagerHeight=500\r\n"
-        "DiagManagerWidth=600\r\nDiagManagerWindowState=2\r\n");
-    QWidget form;
-    form.setObjectName("DiagManager");
-    form.resize(300, 200);
-
-    Appl.RestoreFormPlacement(&form, 0, 0, -1, -1, 0);
-    EXPECT_EQ(form.pos(), QPoint(120, 80));
-    EXPECT_EQ(form.size(), QSize(300, 200));
-    EXPECT_EQ(form.windowState(), Qt::WindowMaximized);
-    // Saved again from the window: the size it has, not the one stored.
-    EXPECT_EQ(Ini.ReadInteger("Application", "DiagManagerWidth", 0), 300);
-    EXPECT_EQ(Ini.ReadInteger("Application", "DiagManagerHeight", 0), 200);
-    EXPECT_EQ(Ini.ReadInteger("Application", "DiagManagerLeft", 0), 120);
-
-    // A negative default leaves that edge alone.
-    Ini.WriteInteger("Application", "DiagManagerLeft", 10);
-    Ini.WriteInteger("Application", "DiagManagerTop", 20);
-    Ini.WriteInteger("Application", "DiagManagerWindowState", 0);
-    Appl.RestoreFormPlacement(&form, -1, 0, -1, -1, 0);
-    EXPECT_EQ(form.pos(), QPoint(120, 20));
-    EXPECT_EQ(form.windowState(), Qt::WindowNoState);
-}

@@ -2,7 +2,7 @@
 #include "UiTestHelpers.h"
 #include "platform/Exception.h"
 #include "ui/KivApplication.h"
-#include "platform/WindowPlacement.h"
+#include "ui/uWindowPlacement.h"
 #include "ui/fDiagOptions.h"
 #include "ui/fKiv.h"
 #include "ui/fStoredFaultView.h"

@@ -1,4 +1,5 @@
 #include "ControlWindowFixture.h"
+#include "ui/uWindowPlacement.h"
 #include <QLabel>
 #include "ui/uHelp.h"
 #include <QPushButton>
@@ -97,7 +98,7 @@ TEST_F(ControlObserversTest, LanguagePassFillsTheControlWindowAndShowsIt)
     EXPECT_EQ(HelpContextFor(Window.btnOptions), 10);
     EXPECT_EQ(HelpContextFor(Options.cbLang), 19);
     // The window's placement is stored by its first restore.
-    EXPECT_TRUE(ApplIniFile.FormPlacementExists(&Window));
+    EXPECT_TRUE(FormPlacementExists(ApplIniFile, &Window));
 }
 
 } // namespace

@@ -25,7 +25,7 @@
 #include "core/uBiDirDiagProtocol.h"
 #include "core/uCommRes.h"
 #include "core/uUpdateTimer.h"
-#include "platform/Dialogs.h"
+#include "ui/uQtDialogs.h"
 #include "platform/SerialPorts.h"
 #include "ui/fDiagManager.h"
 #include "ui/fDiagOptions.h"

@@ -1,4 +1,6 @@
-#include "platform/WindowPlacement.h"
+#include "ui/uWindowPlacement.h"
+#include "platform/IniFile.h"
+#include "settings/uApplIniFile.h"
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
@@ -123,3 +125,76 @@ void PlaceBeside(QWidget* window, const QWidget* anchor)
 }
 
 } // namespace WindowPlacement
+
+namespace {
+
+QString Key(QWidget* form, const char* property)
+{
+    return form->objectName() + QLatin1String(property);
+}
+
+int32_t StateNumber(Qt::WindowStates state)
+{
+    if (state & Qt::WindowMinimized)
+        return 1;
+    if (state & Qt::WindowMaximized)
+        return 2;
+    return 0;
+}
+
+Qt::WindowStates StateFromNumber(int32_t number)
+{
+    switch (number) {
+    case 1: return Qt::WindowMinimized;
+    case 2: return Qt::WindowMaximized;
+    default: return Qt::WindowNoState;
+    }
+}
+
+} // namespace
+
+void SaveFormPlacement(TApplIniFile& settings, QWidget* form)
+{
+    TIniFile& ini = *settings.GetIniFile();
+    const QString section = TApplIniFile::Section();
+    ini.WriteInteger(section, Key(form, "Left"), form->x());
+    ini.WriteInteger(section, Key(form, "Top"), form->y());
+    ini.WriteInteger(section, Key(form, "Height"), form->height());
+    ini.WriteInteger(section, Key(form, "Width"), form->width());
+    ini.WriteInteger(section, Key(form, "WindowState"), StateNumber(form->windowState()));
+}
+
+void RestoreFormPlacement(TApplIniFile& settings, QWidget* form, int32_t defaultLeft, int32_t defaultTop,
+                          int32_t defaultHeight, int32_t defaultWidth, int32_t defaultState)
+{
+    TIniFile& ini = *settings.GetIniFile();
+    const QString section = TApplIniFile::Section();
+    // Qt reinterprets the position of a window when its native window is created. Creating it
+    // first means the edges set here are the edges saved below, so a window does not creep by
+    // its frame on every start.
+    if (form->isWindow())
+        (void)form->winId();
+    if (FormPlacementExists(settings, form)) {
+        if (defaultLeft >= 0)
+            form->move(ini.ReadInteger(section, Key(form, "Left"), defaultLeft), form->y());
+        if (defaultTop >= 0)
+            form->move(form->x(), ini.ReadInteger(section, Key(form, "Top"), defaultTop));
+        if (defaultWidth >= 0)
+            form->resize(ini.ReadInteger(section, Key(form, "Width"), defaultWidth), form->height());
+        if (defaultHeight >= 0)
+            form->resize(form->width(), ini.ReadInteger(section, Key(form, "Height"), defaultHeight));
+        const int32_t state = ini.ReadInteger(section, Key(form, "WindowState"), defaultState);
+        form->setWindowState(StateFromNumber(state));
+    }
+    // A place stored on a screen that is gone (a second monitor undocked) would leave the window
+    // where nobody can reach it; what is saved is where it then stands.
+    if (form->isWindow())
+        WindowPlacement::KeepOnScreen(form);
+    SaveFormPlacement(settings, form);
+}
+
+bool FormPlacementExists(const TApplIniFile& settings, QWidget* form)
+{
+    const QStringList keys = settings.GetIniFile()->ReadSection(TApplIniFile::Section());
+    return keys.contains(Key(form, "Left"), Qt::CaseInsensitive);
+}

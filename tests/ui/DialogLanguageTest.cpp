@@ -1,5 +1,5 @@
 #include "support/TestFiles.h"
-#include "platform/Dialogs.h"
+#include "ui/uQtDialogs.h"
 #include "platform/IniFile.h"
 #include "settings/uDialogLanguage.h"
 #include "settings/uLangController.h"
