@@ -7,6 +7,7 @@
 // postgres may log in without a password, as scripts/pg-server starts one; defaults 10000 and 100)
 #include "StagedReadings.h"
 #include "db/DbError.h"
+#include "db/uBulkInsert.h"
 #include "db/uPgBulkInsert.h"
 #include "db/uPgServer.h"
 #include "db/FmxUtils.h"
@@ -24,11 +25,12 @@
 namespace {
 
 constexpr int Runs = 5;
-const QString FaultColumns = QStringLiteral("Serialnr,FaultIndex,FaultStatus,FaultFrequency,FaultOpTime,FaultTemp,DateSaved");
-const QString PropertyColumns = QStringLiteral("SerialNr,LineCounts,ActualOpTime,ActualTemp,ActualFrequency,MaxTemp,MinTemp,DateTaken");
-// The CSV rows are in the tables' own column order.
-const QString FaultCsvColumns = QStringLiteral("Serialnr,FaultIndex,FaultOpTime,FaultStatus,FaultFrequency,FaultTemp,DateSaved");
-const QString PropertyCsvColumns = QStringLiteral("SerialNr,ActualOpTime,ActualTemp,ActualFrequency,LineCounts,MaxTemp,MinTemp,DateTaken");
+// A column list for SQL. The staged lines hold their values in the staged order, the CSV rows in
+// the tables' own order (KivTables).
+QString ColumnList(const QStringList& names)
+{
+    return names.join(QLatin1Char(','));
+}
 
 int Port = 0;
 
@@ -74,11 +76,11 @@ void FreshDatabase(const QString& database)
     QSqlDatabase::removeDatabase(name);
 }
 
-void ImportFile(const QSqlDatabase& db, const QString& path, const QString& table, const QString& columns)
+void ImportFile(const QSqlDatabase& db, const QString& path, const KivTables::TTable& table)
 {
     const QStringList lines = ReadTextLines(path);
-    const QStringList names = columns.split(QLatin1Char(','));
-    TPgBulkInserter inserter(db, table, names, path);
+    const QStringList names = KivTables::StagedColumns(table);
+    TPgBulkInserter inserter(db, KivTables::Name(table), names, path);
     TStagedValues values;
     QString reason;
     for (qsizetype n = 1; n < lines.size(); ++n) {
@@ -98,8 +100,8 @@ void ImportKiv(const QString& database, const QString& folder)
         PgServer::Configure(db, ParseRemoteLocation(Uri(database)));
         if (!db.open() || !db.transaction())
             throw EDatabaseError(db.lastError().text());
-        ImportFile(db, folder + QStringLiteral("/FAULTS_ID.TXT"), QStringLiteral("FAULTS_ID"), FaultColumns);
-        ImportFile(db, folder + QStringLiteral("/ENCPROPID.TXT"), QStringLiteral("EncoderPropertyID"), PropertyColumns);
+        ImportFile(db, folder + QStringLiteral("/FAULTS_ID.TXT"), KivTables::Faults);
+        ImportFile(db, folder + QStringLiteral("/ENCPROPID.TXT"), KivTables::Properties);
         if (!db.commit())
             throw EDatabaseError(db.lastError().text());
     }
@@ -139,9 +141,11 @@ std::pair<TTimes, TTimes> RunOnce(const TStaged& staged, qint64 faults, qint64 p
     psql.start(QStringLiteral("psql"),
                {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"),
                 QStringLiteral("-1"), QStringLiteral("-d"), Uri(QStringLiteral("bench_psql")), QStringLiteral("-c"),
-                QStringLiteral("\\copy FAULTS_ID(%1) from 'faults.csv' with (format csv)").arg(FaultCsvColumns),
+                QStringLiteral("\\copy FAULTS_ID(%1) from 'faults.csv' with (format csv)")
+                    .arg(ColumnList(KivTables::Columns(KivTables::Faults))),
                 QStringLiteral("-c"),
-                QStringLiteral("\\copy EncoderPropertyID(%1) from 'props.csv' with (format csv)").arg(PropertyCsvColumns)});
+                QStringLiteral("\\copy EncoderPropertyID(%1) from 'props.csv' with (format csv)")
+                    .arg(ColumnList(KivTables::Columns(KivTables::Properties)))});
     if (!psql.waitForFinished(600000) || psql.exitCode() != 0)
         throw Exception(QStringLiteral("psql failed: %1").arg(QString::fromLocal8Bit(psql.readAllStandardError())));
     ref.Wall = timer.nsecsElapsed() / 1e6;

@@ -1,5 +1,6 @@
 #include "db/uKivDataMod.h"
 #include "db/DbError.h"
+#include "db/uBulkInsert.h"
 #include "db/FmxUtils.h"
 #include "db/uPgBulkInsert.h"
 #include "db/uPgServer.h"
@@ -17,9 +18,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QSqlDriver>
 #include <atomic>
-#include <sqlite3.h>
 
 namespace {
 
@@ -44,19 +43,17 @@ const TTextFileInfo& Info(TDataMod::TTextFile file)
 
 // SQLite keeps index names in one name space per database, ignoring case, so the two serial-number
 // indexes carry their table's name.
-const char* const Schema[] = {
-    "CREATE TABLE ENCODER_ID(SerialNr VARCHAR(10) NOT NULL, StockNumber VARCHAR(10) NOT NULL,"
-    " SoftwareVersion VARCHAR(5) NOT NULL, HardwareVersion VARCHAR(5) NOT NULL)",
-    "CREATE TABLE EncoderPropertyID(SerialNr VARCHAR(10) NOT NULL, ActualOpTime VARCHAR(10) NOT NULL,"
-    " ActualTemp VARCHAR(10) NOT NULL, ActualFrequency VARCHAR(10) NOT NULL, LineCounts VARCHAR(10) NOT NULL,"
-    " MaxTemp VARCHAR(10) NOT NULL, MinTemp VARCHAR(10) NOT NULL, DateTaken VARCHAR(20) NOT NULL)",
-    "CREATE TABLE FAULTS_ID(Serialnr VARCHAR(10) NOT NULL, FaultIndex VARCHAR(5) NOT NULL, FaultOpTime VARCHAR(10),"
-    " FaultStatus VARCHAR(10) NOT NULL, FaultFrequency VARCHAR(10), FaultTemp VARCHAR(10),"
-    " DateSaved VARCHAR(20) NOT NULL)",
-    "CREATE TABLE AliasTab(Alias VARCHAR(20) NOT NULL, Serienr VARCHAR(10) NOT NULL)",
-    "CREATE INDEX FAULTS_ID_Serialnr ON FAULTS_ID(Serialnr COLLATE NOCASE)",
-    "CREATE INDEX EncoderPropertyID_SerialNr ON EncoderPropertyID(SerialNr COLLATE NOCASE)",
-};
+QStringList Schema()
+{
+    using namespace KivTables;
+    QStringList statements;
+    for (const TTable& t : {EncoderIds, Properties, Faults, Aliases})
+        statements << QStringLiteral("CREATE TABLE %1(%2)").arg(Name(t), ColumnDefinitions(t, TColumnTypes::Declared));
+    statements << QStringLiteral("CREATE INDEX FAULTS_ID_Serialnr ON FAULTS_ID(Serialnr COLLATE NOCASE)")
+               << QStringLiteral("CREATE INDEX EncoderPropertyID_SerialNr"
+                                 " ON EncoderPropertyID(SerialNr COLLATE NOCASE)");
+    return statements;
+}
 
 // A second station writing the shared file at the same moment makes this one wait, not fail.
 const QString ConnectOptions = QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000");
@@ -67,18 +64,6 @@ QString ErrorText(const QSqlError& error)
 {
     return error.text();
 }
-
-// A staged line that cannot go into the database: malformed, or refused by the engine. It names
-// the file and the line (counted from 1) so that the line can be set aside.
-class EBadLine : public EStagingError {
-public:
-    EBadLine(const QString& path, qsizetype line, const QString& reason)
-        : EStagingError(QStringLiteral("%1, line %2: %3").arg(path).arg(line).arg(reason)), Path(path), Line(line)
-    {
-    }
-    QString Path;
-    qsizetype Line;
-};
 
 const char* const JournalName = "ENCSAVE.JNL";
 const char* const ImportsTable = "KivImports";
@@ -121,18 +106,10 @@ std::function<bool(const TStagedValues&)> SkipRepeats(const QString& connection,
 TDataMod::TDataMod(const QString& programDir, TDialogs& dialogs, TClock clock, const QLocale& locale,
                    QObject* parent)
     : QObject(parent),
-      EncoderIDTab(QStringLiteral("ENCODER_ID"),
-                   {QStringLiteral("SerialNr"), QStringLiteral("StockNumber"), QStringLiteral("SoftwareVersion"),
-                    QStringLiteral("HardwareVersion")}),
-      FaultsIDTable(QStringLiteral("FAULTS_ID"),
-                    {QStringLiteral("Serialnr"), QStringLiteral("FaultIndex"), QStringLiteral("FaultOpTime"),
-                     QStringLiteral("FaultStatus"), QStringLiteral("FaultFrequency"), QStringLiteral("FaultTemp"),
-                     QStringLiteral("DateSaved")}),
-      EncoderPropIDTab(QStringLiteral("EncoderPropertyID"),
-                       {QStringLiteral("SerialNr"), QStringLiteral("ActualOpTime"), QStringLiteral("ActualTemp"),
-                        QStringLiteral("ActualFrequency"), QStringLiteral("LineCounts"), QStringLiteral("MaxTemp"),
-                        QStringLiteral("MinTemp"), QStringLiteral("DateTaken")}),
-      EncAliasTab(QStringLiteral("AliasTab"), {QStringLiteral("Alias"), QStringLiteral("Serienr")}),
+      EncoderIDTab(KivTables::Name(KivTables::EncoderIds), KivTables::Columns(KivTables::EncoderIds)),
+      FaultsIDTable(KivTables::Name(KivTables::Faults), KivTables::Columns(KivTables::Faults)),
+      EncoderPropIDTab(KivTables::Name(KivTables::Properties), KivTables::Columns(KivTables::Properties)),
+      EncAliasTab(KivTables::Name(KivTables::Aliases), KivTables::Columns(KivTables::Aliases)),
       ProgramDir(programDir),
       Dialogs(dialogs),
       Clock(std::move(clock)),
@@ -328,8 +305,8 @@ void TDataMod::CreateLocalDatabase()
         failure = ErrorText(db.lastError());
     } else {
         QSqlQuery query(db);
-        for (const char* statement : Schema) {
-            if (!query.exec(QLatin1String(statement))) {
+        for (const QString& statement : Schema()) {
+            if (!query.exec(statement)) {
                 failure = ErrorText(query.lastError());
                 break;
             }
@@ -747,127 +724,6 @@ bool TDataMod::SetAlias(const QString& alias, const QString& serialNumber, bool 
     return true;
 }
 
-namespace {
-
-// Inserts parsed lines into one table, many rows per statement, straight through the engine's
-// own interface on the connection's handle: an update carries tens of thousands of rows, and the
-// cost of binding through the generic SQL layer would outweigh the inserts themselves. Values are
-// still bound as parameters. A rejected batch is replayed row by row to name the refused line.
-class TRowInserter {
-public:
-    static constexpr int BatchRows = 64;
-
-    TRowInserter(const QSqlDatabase& db, const QString& table, const QStringList& columns, const QString& path)
-        : Handle(SqliteHandle(db)), Table(table), Columns(columns), Path(path)
-    {
-        if (!Handle)
-            throw EDatabaseError(QStringLiteral("The database %1 is not open").arg(db.databaseName()));
-    }
-    ~TRowInserter()
-    {
-        sqlite3_finalize(Batch);
-        sqlite3_finalize(Single);
-    }
-    TRowInserter(const TRowInserter&) = delete;
-    TRowInserter& operator=(const TRowInserter&) = delete;
-
-    void Add(TStagedValues&& values, qsizetype lineNumber)
-    {
-        Pending.push_back({std::move(values), lineNumber});
-        if (Pending.size() == BatchRows)
-            Flush();
-    }
-
-    void Flush()
-    {
-        if (Pending.size() == BatchRows) {
-            if (!Execute(Prepared(Batch, BatchRows), 0, BatchRows)) {
-                const QString batchError = Message();
-                if (EngineBusy())
-                    throw EDatabaseError(batchError);
-                ReplaySingly();
-                throw EBadLine(Path, Pending[0].Number, batchError);
-            }
-        } else {
-            ReplaySingly();
-        }
-        Pending.clear();
-    }
-
-private:
-    struct TLine {
-        TStagedValues Values;
-        qsizetype Number;
-    };
-
-    static sqlite3* SqliteHandle(const QSqlDatabase& db)
-    {
-        const QVariant handle = db.isOpen() ? db.driver()->handle() : QVariant();
-        if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-            return nullptr;
-        return *static_cast<sqlite3* const*>(handle.constData());
-    }
-
-    QString Message() const { return QString::fromUtf8(sqlite3_errmsg(Handle)); }
-    // A lock held by another station is the engine's state, not the fault of a staged line.
-    bool EngineBusy() const
-    {
-        const int code = sqlite3_errcode(Handle) & 0xff;
-        return code == SQLITE_BUSY || code == SQLITE_LOCKED;
-    }
-
-    sqlite3_stmt* Prepared(sqlite3_stmt*& slot, int rows)
-    {
-        if (slot)
-            return slot;
-        const QString row = QLatin1Char('(') + QStringLiteral("?,").repeated(Columns.size()).chopped(1) + QLatin1Char(')');
-        const QString sql = QStringLiteral("INSERT INTO %1(%2) VALUES%3")
-                                .arg(Table, Columns.join(QLatin1Char(',')), (row + QLatin1Char(',')).repeated(rows).chopped(1));
-        if (sqlite3_prepare16_v2(Handle, sql.utf16(), -1, &slot, nullptr) != SQLITE_OK)
-            throw EDatabaseError(Message());
-        return slot;
-    }
-
-    // The bound texts stay in Pending until the statement has run, so the engine need not copy them.
-    bool Execute(sqlite3_stmt* statement, qsizetype first, qsizetype count)
-    {
-        int p = 1;
-        for (qsizetype r = first; r < first + count; ++r)
-            for (const TStagedValue& v : Pending[r].Values) {
-                if (v)
-                    sqlite3_bind_text16(statement, p++, v->isEmpty() ? static_cast<const void*>(u"") : v->utf16(),
-                                        int(v->size() * sizeof(char16_t)), SQLITE_STATIC);
-                else
-                    sqlite3_bind_null(statement, p++);
-            }
-        const bool done = sqlite3_step(statement) == SQLITE_DONE;
-        sqlite3_reset(statement);
-        return done;
-    }
-
-    void ReplaySingly()
-    {
-        sqlite3_stmt* single = Prepared(Single, 1);
-        for (qsizetype i = 0; i < Pending.size(); ++i)
-            if (!Execute(single, i, 1)) {
-                if (EngineBusy())
-                    throw EDatabaseError(Message());
-                throw EBadLine(Path, Pending[i].Number, Message());
-            }
-    }
-
-    sqlite3* Handle;
-    QString Table;
-    QStringList Columns;
-    QString Path;
-    sqlite3_stmt* Batch = nullptr;
-    sqlite3_stmt* Single = nullptr;
-    QList<TLine> Pending;
-};
-
-} // namespace
-
-
 int TDataMod::ImportFile(const QString& path, const QString& table, const QStringList& columns,
                          const std::function<bool(const TStagedValues&)>& skip)
 {
@@ -876,7 +732,7 @@ int TDataMod::ImportFile(const QString& path, const QString& table, const QStrin
     Scratch = ReadTextLines(path);
     const QSqlDatabase db = QSqlDatabase::database(ConnectionName(), false);
     // A server takes the rows through its own bulk path; the shared file through SQLite's.
-    std::optional<TRowInserter> fileInserter;
+    std::optional<TSqliteBulkInserter> fileInserter;
     std::optional<TPgBulkInserter> serverInserter;
     if (IsRemote && OnServer())
         serverInserter.emplace(db, table, columns, path);
@@ -953,30 +809,16 @@ void TDataMod::ImportBatchOnce(const QString& token)
 {
     struct TTableImport {
         TTextFile File;
-        const char* Table;
-        QStringList Columns;
-        const char* KeyQuery; // repeats of rows already there are skipped
-        int KeyColumns;
+        const KivTables::TTable& Table;
+        int KeyColumns; // repeats of rows already there, by the first staged values, are skipped
         int TImportCounts::*Count;
     };
     const TTableImport imports[] = {
-        {TTextFile::EncoderIds, "ENCODER_ID",
-         {QStringLiteral("SerialNr"), QStringLiteral("StockNumber"), QStringLiteral("SoftwareVersion"),
-          QStringLiteral("HardwareVersion")},
-         "SELECT SerialNr FROM ENCODER_ID", 1, &TImportCounts::EncoderIds},
-        {TTextFile::Faults, "FAULTS_ID",
-         {QStringLiteral("Serialnr"), QStringLiteral("FaultIndex"), QStringLiteral("FaultStatus"),
-          QStringLiteral("FaultFrequency"), QStringLiteral("FaultOpTime"), QStringLiteral("FaultTemp"),
-          QStringLiteral("DateSaved")},
-         nullptr, 0, &TImportCounts::Faults},
-        {TTextFile::Properties, "EncoderPropertyID",
-         {QStringLiteral("SerialNr"), QStringLiteral("LineCounts"), QStringLiteral("ActualOptime"),
-          QStringLiteral("ActualTemp"), QStringLiteral("ActualFrequency"), QStringLiteral("MaxTemp"),
-          QStringLiteral("MinTemp"), QStringLiteral("DateTaken")},
-         nullptr, 0, &TImportCounts::Properties},
+        {TTextFile::EncoderIds, KivTables::EncoderIds, 1, &TImportCounts::EncoderIds},
+        {TTextFile::Faults, KivTables::Faults, 0, &TImportCounts::Faults},
+        {TTextFile::Properties, KivTables::Properties, 0, &TImportCounts::Properties},
         // Aliases go in with every update: one left waiting would be deleted with the files.
-        {TTextFile::Aliases, "AliasTab", {QStringLiteral("Alias"), QStringLiteral("Serienr")},
-         "SELECT Alias,Serienr FROM AliasTab", 2, &TImportCounts::Aliases},
+        {TTextFile::Aliases, KivTables::Aliases, 2, &TImportCounts::Aliases},
     };
 
     QSqlDatabase db = QSqlDatabase::database(ConnectionName(), false);
@@ -1010,9 +852,13 @@ void TDataMod::ImportBatchOnce(const QString& token)
             query.finish();
             if (done)
                 continue;
-            counts.*t.Count = ImportFile(path, QLatin1String(t.Table), t.Columns,
-                                         t.KeyQuery ? SkipRepeats(ConnectionName(), QLatin1String(t.KeyQuery), t.KeyColumns)
-                                                    : std::function<bool(const TStagedValues&)>());
+            const QString table = KivTables::Name(t.Table);
+            const QStringList columns = KivTables::StagedColumns(t.Table);
+            const QString keyQuery =
+                QStringLiteral("SELECT %1 FROM %2").arg(columns.mid(0, t.KeyColumns).join(QLatin1Char(',')), table);
+            counts.*t.Count = ImportFile(path, table, columns,
+                                         t.KeyColumns ? SkipRepeats(ConnectionName(), keyQuery, t.KeyColumns)
+                                                      : std::function<bool(const TStagedValues&)>());
             query.prepare(QStringLiteral("INSERT INTO %1(Fingerprint,Imported) VALUES(?,?)").arg(QLatin1String(ImportsTable)));
             query.addBindValue(fingerprint);
             query.addBindValue(QDateTime::currentDateTimeUtc().toString(Qt::ISODate));

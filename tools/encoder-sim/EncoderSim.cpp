@@ -5,9 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <fstream>
 #include <poll.h>
-#include <sstream>
 #include <stdexcept>
 #include <stdlib.h>
 #include <termios.h>
@@ -68,22 +66,6 @@ std::chrono::nanoseconds ByteTime(unsigned Baud)
 std::string SysError(const std::string& What)
 {
     return What + ": " + std::strerror(errno);
-}
-
-std::string ReadTextFile(const std::string& FileName)
-{
-    std::ifstream In(FileName, std::ios::binary);
-    if (!In)
-        throw std::runtime_error("Cannot read image file " + FileName);
-    std::ostringstream Text;
-    Text << In.rdbuf();
-    return Text.str();
-}
-
-std::string DirOf(const std::string& FileName)
-{
-    const auto Slash = FileName.rfind('/');
-    return Slash == std::string::npos ? std::string() : FileName.substr(0, Slash + 1);
 }
 
 unsigned Get24Msb(const std::vector<std::uint8_t>& M, std::size_t At)
@@ -594,108 +576,32 @@ void TEncoderSim::ClearMemory()
 
 void TEncoderSim::LoadImage(const std::string& FileName)
 {
-    const std::string Text = ReadTextFile(FileName);
-    ClearMemory();
-    std::lock_guard Lock(Mutex);
-    Checksum = TSimChecksumMode::Chained;
-    ApplyImage(Text, FileName, DirOf(FileName), 0);
+    try {
+        SetImage(ReadSimImage(FileName));
+    } catch (const ESimImageError& E) {
+        SetImage(E.Partial());
+        throw;
+    }
 }
 
 void TEncoderSim::LoadImageText(const std::string& Text, const std::string& SourceName)
 {
-    ClearMemory();
-    std::lock_guard Lock(Mutex);
-    Checksum = TSimChecksumMode::Chained;
-    ApplyImage(Text, SourceName, std::string(), 0);
+    try {
+        SetImage(ParseSimImage(Text, SourceName));
+    } catch (const ESimImageError& E) {
+        SetImage(E.Partial());
+        throw;
+    }
 }
 
-void TEncoderSim::ApplyImage(const std::string& Text, const std::string& SourceName,
-                             const std::string& BaseDir, int Depth)
+void TEncoderSim::SetImage(const TSimImage& Image)
 {
-    std::istringstream Lines(Text);
-    std::string Line;
-    int LineNo = 0;
-    while (std::getline(Lines, Line)) {
-        ++LineNo;
-        auto Error = [&](const std::string& What) {
-            return std::runtime_error(SourceName + ":" + std::to_string(LineNo) + ": " + What);
-        };
-        Line = Line.substr(0, Line.find('#'));
-        std::istringstream Words(Line);
-        std::vector<std::string> Tokens;
-        for (std::string W; Words >> W;)
-            Tokens.push_back(W);
-        if (Tokens.empty())
-            continue;
-
-        auto Number = [&](const std::string& Token, unsigned long Max, const char* What) {
-            std::string Digits = Token;
-            if (Digits.size() > 2 && Digits[0] == '0' && (Digits[1] == 'x' || Digits[1] == 'X'))
-                Digits = Digits.substr(2);
-            if (Digits.empty() || Digits.size() > 8
-                || Digits.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
-                throw Error(std::string("bad hexadecimal ") + What + " '" + Token + "'");
-            const unsigned long Value = std::stoul(Digits, nullptr, 16);
-            if (Value > Max)
-                throw Error(std::string(What) + " '" + Token + "' out of range");
-            return Value;
-        };
-        auto MemoryNamed = [&](const std::string& Name) -> std::vector<std::uint8_t>& {
-            if (Name == "ram")
-                return RamImage;
-            if (Name == "eeprom")
-                return EepromImage;
-            throw Error("unknown memory '" + Name + "' (ram or eeprom)");
-        };
-
-        const std::string& Keyword = Tokens[0];
-        if (Keyword == "ram" || Keyword == "eeprom") {
-            if (Tokens.size() < 3)
-                throw Error("expected: " + Keyword + " ADDRESS BYTE...");
-            auto& Memory = MemoryNamed(Keyword);
-            const unsigned long Address = Number(Tokens[1], 0xFFFF, "address");
-            if (Address + (Tokens.size() - 2) > MemorySize)
-                throw Error("bytes run past the end of " + Keyword);
-            for (std::size_t i = 2; i < Tokens.size(); ++i)
-                Memory[Address + i - 2] = static_cast<std::uint8_t>(Number(Tokens[i], 0xFF, "byte"));
-        } else if (Keyword == "fill") {
-            if (Tokens.size() != 5)
-                throw Error("expected: fill ram|eeprom START COUNT BYTE");
-            auto& Memory = MemoryNamed(Tokens[1]);
-            const unsigned long Start = Number(Tokens[2], 0xFFFF, "address");
-            const unsigned long Count = Number(Tokens[3], MemorySize, "count");
-            const auto Value = static_cast<std::uint8_t>(Number(Tokens[4], 0xFF, "byte"));
-            if (Start + Count > MemorySize)
-                throw Error("fill runs past the end of " + Tokens[1]);
-            std::fill_n(Memory.begin() + static_cast<long>(Start), Count, Value);
-        } else if (Keyword == "checksum") {
-            if (Tokens.size() != 2)
-                throw Error("expected: checksum chained|plain|wrong");
-            if (Tokens[1] == "chained")
-                Checksum = TSimChecksumMode::Chained;
-            else if (Tokens[1] == "plain")
-                Checksum = TSimChecksumMode::Plain;
-            else if (Tokens[1] == "wrong")
-                Checksum = TSimChecksumMode::Wrong;
-            else
-                throw Error("unknown checksum '" + Tokens[1] + "' (chained, plain or wrong)");
-        } else if (Keyword == "include") {
-            if (Tokens.size() != 2)
-                throw Error("expected: include FILE");
-            if (Depth >= 8)
-                throw Error("includes nested too deeply");
-            const std::string File = Tokens[1][0] == '/' ? Tokens[1] : BaseDir + Tokens[1];
-            std::string Included;
-            try {
-                Included = ReadTextFile(File);
-            } catch (const std::runtime_error& E) {
-                throw Error(E.what());
-            }
-            ApplyImage(Included, File, DirOf(File), Depth + 1);
-        } else {
-            throw Error("unknown directive '" + Keyword + "'");
-        }
-    }
+    if (Image.Ram.size() != MemorySize || Image.Eeprom.size() != MemorySize)
+        throw std::invalid_argument("an encoder image needs 64 KiB of RAM and of EEPROM");
+    std::lock_guard Lock(Mutex);
+    RamImage = Image.Ram;
+    EepromImage = Image.Eeprom;
+    Checksum = Image.Checksum;
 }
 
 // --- fault script and log ---------------------------------------------------------------------------

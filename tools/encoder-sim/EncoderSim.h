@@ -12,6 +12,8 @@
 // second is dropped. A write whose own checksum byte is wrong is logged but neither applied nor
 // answered (the client times out), as a garbled frame on a real line would be.
 
+#include "SimImage.h"   // TSimChecksumMode, and the images LoadImage reads
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -24,13 +26,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-// How the simulator forms the checksum byte of its responses.
-//   Chained: request checksum (sum of the request bytes before any checksum byte) + sum of the
-//            response bytes before the checksum.
-//   Plain:   sum of the response bytes before the checksum only.
-//   Wrong:   a value that matches neither of the two.
-enum class TSimChecksumMode { Chained, Plain, Wrong };
 
 // A fault injected into the answer to one chosen request.
 enum class TSimFault {
@@ -51,7 +46,7 @@ struct TSimInjection {
 
 class TEncoderSim {
 public:
-    static constexpr std::size_t MemorySize = 0x10000;
+    static constexpr std::size_t MemorySize = SimMemorySize;
 
     TEncoderSim();
     ~TEncoderSim();   // stops serving
@@ -97,13 +92,17 @@ public:
     // Both memories back to all zero RAM and all 0xFF EEPROM (a blank part).
     void ClearMemory();
 
-    // Loads an image file (format: see images/README.md). The memory starts blank (as
-    // ClearMemory) and the checksum mode chained, then the file's lines apply, so an image
-    // describes a whole encoder. Throws std::runtime_error naming the file and line on a
-    // malformed image or an unreadable file; the memory is then left as the lines before it made it.
+    // Loads an image file (format: see images/README.md; parsed by ReadSimImage). The memory
+    // starts blank (as ClearMemory) and the checksum mode chained, then the file's lines apply, so
+    // an image describes a whole encoder. Throws std::runtime_error naming the file and line on a
+    // malformed image or an unreadable file; the memory is then left as the lines before it made
+    // it. A file that cannot be read at all leaves the simulator as it was.
     void LoadImage(const std::string& FileName);
     // The same for image text; "include" lines are taken relative to the working folder.
     void LoadImageText(const std::string& Text, const std::string& SourceName = "image");
+    // Both memories and the checksum mode become the image's, at once. Throws
+    // std::invalid_argument when a memory of the image is not MemorySize bytes long.
+    void SetImage(const TSimImage& Image);
 
     // --- fault script --------------------------------------------------------------------------
     // Faults keyed by the 1-based number of the request counted from the moment the script is
@@ -165,8 +164,6 @@ private:
     bool HangUpRequested();                          // closes the line when it is time
     void LiveStepLocked();
     void StoreFaultLocked(std::uint8_t Status);
-    void ApplyImage(const std::string& Text, const std::string& SourceName,
-                    const std::string& BaseDir, int Depth);
     void CloseAll();
 
     mutable std::mutex Mutex;
