@@ -317,21 +317,23 @@ TEST_F(MainTest, ResetErasesTheBlockReadsItAgainAndCloses)
 TEST_F(MainTest, IdentityFollowsTheSoftwareVersion)
 {
     struct TCase {
+        const char* Name;
         uint8_t Version;
         bool NewPartNumber;
         bool Unfiltered;
     };
     StartWith(HealthyImage);
     Main->CommRes->Open();
-    for (const TCase& c : {TCase{0x21, true, true}, TCase{0x15, false, false}, TCase{0x31, true, false}}) {
+    for (const TCase& c : {TCase{"software 2.1", 0x21, true, true}, TCase{"software 1.5", 0x15, false, false},
+                           TCase{"software 3.1", 0x31, true, false}}) {
+        SCOPED_TRACE(c.Name);
         Sim.SetRam(0x61, c.Version);
         Sim.SetEepromBytes(112, {0x33, 0x2B, 0x6A, 0x02}); // 40512307
         Sim.SetEeprom(5, 0x14);                             // lowest temperature +20
         Main->ReadIdentity();
         Main->ReadDiagnostics();
-        EXPECT_EQ(Text("lbPartNum"), c.NewPartNumber ? QStringLiteral("405123-07") : QStringLiteral("40512307"))
-            << int(c.Version);
-        EXPECT_EQ(Main->Model->MinTemp.Value() == 20, c.Unfiltered) << int(c.Version);
+        EXPECT_EQ(Text("lbPartNum"), c.NewPartNumber ? QStringLiteral("405123-07") : QStringLiteral("40512307"));
+        EXPECT_EQ(Main->Model->MinTemp.Value() == 20, c.Unfiltered);
         Main->Model->MinTemp.SetValue(-5, true);
     }
 }

@@ -1,31 +1,16 @@
 #include "EncoderSim.h"
 #include "core/uBiDirDiagProtocol.h"
 #include "core/uCommRes.h"
-#include "core/uObserver.h"
 #include "core/uUtilities.h"
+#include "support/CodeRecorder.h"
 #include "support/FakeSerialDevice.h"
+#include "support/MessageOf.h"
 #include "support/RecordingProgress.h"
 #include <functional>
 #include <gtest/gtest.h>
 
 namespace {
 using TBytes = std::vector<uint8_t>;
-
-struct CodeRecorder : TObserver {
-    std::vector<int32_t> Codes;
-    CodeRecorder() { SetActive(true); }
-    void Update(TSubject*, int32_t code) override { Codes.push_back(code); }
-};
-
-QString MessageOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const ESerialBiDirError& e) {
-        return e.Message();
-    }
-    return QStringLiteral("<no ESerialBiDirError>");
-}
 
 const QString ChecksumError = QStringLiteral("Serial BiDirectional Error: Checksum error when reading");
 
@@ -157,14 +142,14 @@ TEST_F(LinkOnSim, PlainChecksumEncoderIsDetectedByOneRetryForGood)
 TEST_F(LinkOnSim, ChecksumsWrongInBothVariantsFailAfterOneRetryThenAtOnce)
 {
     Sim.SetChecksumMode(TSimChecksumMode::Wrong);
-    EXPECT_EQ(MessageOf([&] { Protocol.ReadByte(0x10); }), ChecksumError);
+    EXPECT_EQ(MessageOf<ESerialBiDirError>([&] { Protocol.ReadByte(0x10); }), ChecksumError);
     EXPECT_EQ(Protocol.GetErrorCode(), -6);
     EXPECT_EQ(Sim.RequestCount(), 2u);
     EXPECT_EQ(Protocol.RetryCount, 1);
 
-    EXPECT_EQ(MessageOf([&] { Protocol.ReadByte(0x10); }), ChecksumError);
+    EXPECT_EQ(MessageOf<ESerialBiDirError>([&] { Protocol.ReadByte(0x10); }), ChecksumError);
     EXPECT_EQ(Sim.RequestCount(), 3u);
-    EXPECT_EQ(MessageOf([&] { Protocol.WriteByte(0x10, 1); }), ChecksumError);
+    EXPECT_EQ(MessageOf<ESerialBiDirError>([&] { Protocol.WriteByte(0x10, 1); }), ChecksumError);
     EXPECT_EQ(Sim.RequestCount(), 4u);
 }
 
@@ -182,7 +167,7 @@ TEST_F(LinkOnSim, AChecksumMismatchIsAnErrorOnlyOnceARetryWasMade)
 
     Protocol.RetryCount = 1;
     SendRead(0x80, 0x0061);
-    EXPECT_EQ(MessageOf([&] { Protocol.ReceiveResponse(); }), ChecksumError);
+    EXPECT_EQ(MessageOf<ESerialBiDirError>([&] { Protocol.ReceiveResponse(); }), ChecksumError);
     EXPECT_EQ(Protocol.GetErrorCode(), -6);
 }
 
@@ -233,7 +218,7 @@ TEST_F(LinkOnSim, TimeoutInsideABlockKeepsWhatWasRead)
     Sim.SetFaultScript({{50, TSimFault::DropChecksum}});
     Protocol.SetMemMode(1);
     TBytes buffer(99, 0xEE);
-    EXPECT_EQ(MessageOf([&] { Protocol.ReadBlock(0, buffer.data(), 99); }),
+    EXPECT_EQ(MessageOf<ESerialBiDirError>([&] { Protocol.ReadBlock(0, buffer.data(), 99); }),
               "Serial BiDirectional Error: Timeout error");
     EXPECT_EQ(Protocol.GetErrorCode(), -2);
     EXPECT_EQ(TBytes(buffer.begin(), buffer.begin() + 49), TBytes(image.begin(), image.begin() + 49));
@@ -248,22 +233,24 @@ TEST_F(LinkOnSim, TimeoutInsideABlockKeepsWhatWasRead)
 TEST(SerialBiDir, PortFailuresBecomeErrorsWithBothCodes)
 {
     const struct {
+        const char* Name;
         std::function<void(FakeSerialDevice&)> Break;
         QString Message;
         int32_t ErrorCode;
         std::vector<char> Calls;
     } cases[] = {
-        {[](FakeSerialDevice& d) { d.WriteLimit = 2; },
+        {"short write", [](FakeSerialDevice& d) { d.WriteLimit = 2; },
          "Serial BiDirectional Error: Error code -3 when writing, communication resource error code -1", -3,
          {'P', 'W', 'P'}},
-        {[](FakeSerialDevice& d) { d.WriteError = EIO; },
+        {"write error", [](FakeSerialDevice& d) { d.WriteError = EIO; },
          "Serial BiDirectional Error: Error code -3 when writing, communication resource error code 5", -3,
          {'P', 'W', 'P'}},
-        {[](FakeSerialDevice& d) { d.ReadError = EIO; },
+        {"read error", [](FakeSerialDevice& d) { d.ReadError = EIO; },
          "Serial BiDirectional Error: Error code -1 when reading, communication resource error code 5", -1,
          {'P', 'W', 'R', 'P'}},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
         auto* device = new FakeSerialDevice;
         TCommRes res{std::unique_ptr<TSerialDevice>(device)};
         res.SetComPort(QStringLiteral("COM1"));
@@ -272,12 +259,12 @@ TEST(SerialBiDir, PortFailuresBecomeErrorsWithBothCodes)
         protocol.CommRes = &res;
         c.Break(*device);
         device->Calls.clear();
-        const QString message = MessageOf([&] { protocol.ReadByte(0x61); });
+        const QString message = MessageOf<ESerialBiDirError>([&] { protocol.ReadByte(0x61); });
         EXPECT_EQ(message.section(QLatin1Char('\n'), 0, 0), c.Message);
         // A system error code is explained on a second line; a short write has none to explain.
         EXPECT_EQ(message.contains(QLatin1Char('\n')), device->WriteLimit < 0) << message.toStdString();
         EXPECT_EQ(res.HungUp(), device->WriteLimit < 0);
         EXPECT_EQ(protocol.GetErrorCode(), c.ErrorCode);
-        EXPECT_EQ(device->Calls, c.Calls) << c.Message.toStdString();
+        EXPECT_EQ(device->Calls, c.Calls);
     }
 }

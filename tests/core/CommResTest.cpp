@@ -1,7 +1,8 @@
+#include "support/CodeRecorder.h"
 #include "support/FakeSerialDevice.h"
+#include "support/MessageOf.h"
 #include "support/PtyPair.h"
 #include "core/uCommRes.h"
-#include "core/uObserver.h"
 #include <QElapsedTimer>
 #include <gtest/gtest.h>
 #include <functional>
@@ -9,23 +10,6 @@
 #include <utility>
 
 namespace {
-struct CodeRecorder : TObserver {
-    std::vector<int32_t> Codes;
-    CodeRecorder() { SetActive(true); }
-    void Update(TSubject*, int32_t code) override { Codes.push_back(code); }
-    std::vector<int32_t> Take() { return std::exchange(Codes, {}); }
-};
-
-QString MessageOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const ECommResError& e) {
-        return e.Message();
-    }
-    return QStringLiteral("<no ECommResError>");
-}
-
 // The link's own message; the explanation follows on the next line.
 QString FirstLine(const QString& message)
 {
@@ -77,7 +61,8 @@ TEST(CommRes, SelectingPortsFollowsTheNameRules)
     EXPECT_EQ(seen.Take(), (std::vector<int32_t>{101}));
 
     for (const char* bad : {"com1", "COM5", "COM0", "", " COM1"}) {
-        EXPECT_EQ(MessageOf([&] { res.SetComPort(QString::fromLatin1(bad)); }), "Unknown communication port.") << bad;
+        EXPECT_EQ(MessageOf<ECommResError>([&] { res.SetComPort(QString::fromLatin1(bad)); }),
+                  "Unknown communication port.") << bad;
     }
     EXPECT_TRUE(seen.Take().empty());
     EXPECT_EQ(res.GetComPort(), "COM3");
@@ -87,8 +72,9 @@ TEST(CommRes, SelectingPortsFollowsTheNameRules)
     EXPECT_EQ(res.GetPortIndex(), 3);
 
     TCommRes unselected;
-    EXPECT_EQ(MessageOf([&] { unselected.GetPortIndex(); }), "Unknown communication port.");
-    EXPECT_EQ(MessageOf([&] { unselected.SetPortDevice(4, "/dev/null"); }), "Unknown communication port.");
+    EXPECT_EQ(MessageOf<ECommResError>([&] { unselected.GetPortIndex(); }), "Unknown communication port.");
+    EXPECT_EQ(MessageOf<ECommResError>([&] { unselected.SetPortDevice(4, "/dev/null"); }),
+              "Unknown communication port.");
 }
 
 TEST_F(CommResOnPty, OpenAndCloseNotifyOnceEach)
@@ -116,15 +102,18 @@ TEST_F(CommResOnPty, OpenAndCloseNotifyOnceEach)
 TEST_F(CommResOnPty, FailedOpensCarryTheErrnoAndTheErrorCodeStaysSet)
 {
     TCommRes unselected;
-    EXPECT_EQ(FirstLine(MessageOf([&] { unselected.Open(); })), "Could not open communication port , error code 2.");
+    EXPECT_EQ(FirstLine(MessageOf<ECommResError>([&] { unselected.Open(); })),
+              "Could not open communication port , error code 2.");
 
     Res.SetPortDevice(1, QStringLiteral("/nonexistent/ttyKIV"));
     Res.SetComPort(QStringLiteral("COM2"));
     Seen.Take();
-    EXPECT_EQ(FirstLine(MessageOf([&] { Res.Open(); })), "Could not open communication port COM2, error code 2.");
+    EXPECT_EQ(FirstLine(MessageOf<ECommResError>([&] { Res.Open(); })),
+              "Could not open communication port COM2, error code 2.");
     EXPECT_FALSE(Res.IsOpen());
     EXPECT_EQ(Res.GetErrorCode(), ENOENT);
-    EXPECT_EQ(FirstLine(MessageOf([&] { Res.Open(); })), "Could not open communication port COM2, error code 2.");
+    EXPECT_EQ(FirstLine(MessageOf<ECommResError>([&] { Res.Open(); })),
+              "Could not open communication port COM2, error code 2.");
     EXPECT_EQ(Seen.Take(), (std::vector<int32_t>{1}));   // the same code again notifies nothing
 
     // Another holder of the device makes it busy.
@@ -133,7 +122,8 @@ TEST_F(CommResOnPty, FailedOpensCarryTheErrnoAndTheErrorCodeStaysSet)
     holder.SetComPort(QStringLiteral("COM1"));
     holder.Open();
     Res.SetComPort(QStringLiteral("COM1"));
-    EXPECT_EQ(FirstLine(MessageOf([&] { Res.Open(); })), "Could not open communication port COM1, error code 16.");
+    EXPECT_EQ(FirstLine(MessageOf<ECommResError>([&] { Res.Open(); })),
+              "Could not open communication port COM1, error code 16.");
     holder.Close();
 
     Seen.Take();
@@ -190,10 +180,12 @@ TEST_F(CommResOnPty, LineSettersReachTheDevice)
     EXPECT_EQ(line.c_cflag & CSTOPB, 0u);
 
     const tcflag_t before = Res.GetLineState().c_cflag;
-    EXPECT_EQ(MessageOf([&] { Res.SetParity(static_cast<TCommParity>(4)); }), "Unknown parity.");
-    EXPECT_EQ(MessageOf([&] { Res.SetStopBits(static_cast<TCommStopBits>(3)); }), "Unknown stop bits.");
-    EXPECT_EQ(MessageOf([&] { Res.SetBaudRate(12345); }), "Could not set communication state, error code 22.");
-    EXPECT_EQ(MessageOf([&] { Res.SetDataBits(9); }), "Could not set communication state, error code 22.");
+    EXPECT_EQ(MessageOf<ECommResError>([&] { Res.SetParity(static_cast<TCommParity>(4)); }), "Unknown parity.");
+    EXPECT_EQ(MessageOf<ECommResError>([&] { Res.SetStopBits(static_cast<TCommStopBits>(3)); }), "Unknown stop bits.");
+    EXPECT_EQ(MessageOf<ECommResError>([&] { Res.SetBaudRate(12345); }),
+              "Could not set communication state, error code 22.");
+    EXPECT_EQ(MessageOf<ECommResError>([&] { Res.SetDataBits(9); }),
+              "Could not set communication state, error code 22.");
     EXPECT_EQ(Res.GetLineState().c_cflag, before);
     EXPECT_EQ(Res.GetErrorCode(), EINVAL);
 }
@@ -202,31 +194,31 @@ TEST_F(CommResOnFake, EachSetterChangesOnlyItsField)
 {
     const tcflag_t others = CREAD | CLOCAL | HUPCL | CRTSCTS;
     const struct {
+        const char* Name;
         std::function<void(TCommRes&)> Set;
         tcflag_t From;
         tcflag_t To;
     } cases[] = {
-        {[](TCommRes& r) { r.SetParity(cpEven); }, CS8 | PARENB | PARODD | CMSPAR, CS8 | PARENB},
-        {[](TCommRes& r) { r.SetParity(cpMark); }, CS8, CS8 | PARENB | PARODD | CMSPAR},
-        {[](TCommRes& r) { r.SetParity(cpNone); }, CS8 | PARENB | PARODD | CMSPAR, CS8},
-        {[](TCommRes& r) { r.SetParity(cpOdd); }, CS8 | PARENB | CMSPAR, CS8 | PARENB | PARODD},
-        {[](TCommRes& r) { r.SetDataBits(7); }, CS8 | PARENB | CSTOPB, CS7 | PARENB | CSTOPB},
-        {[](TCommRes& r) { r.SetDataBits(5); }, CS6, CS5},
-        {[](TCommRes& r) { r.SetStopBits(sbOne); }, CS8 | CSTOPB | PARENB, CS8 | PARENB},
-        {[](TCommRes& r) { r.SetStopBits(sbOneAndHalf); }, CS5, CS5 | CSTOPB},
-        {[](TCommRes& r) { r.SetStopBits(sbTwo); }, CS7 | PARENB, CS7 | PARENB | CSTOPB},
+        {"even parity", [](TCommRes& r) { r.SetParity(cpEven); }, CS8 | PARENB | PARODD | CMSPAR, CS8 | PARENB},
+        {"mark parity", [](TCommRes& r) { r.SetParity(cpMark); }, CS8, CS8 | PARENB | PARODD | CMSPAR},
+        {"no parity", [](TCommRes& r) { r.SetParity(cpNone); }, CS8 | PARENB | PARODD | CMSPAR, CS8},
+        {"odd parity", [](TCommRes& r) { r.SetParity(cpOdd); }, CS8 | PARENB | CMSPAR, CS8 | PARENB | PARODD},
+        {"7 data bits", [](TCommRes& r) { r.SetDataBits(7); }, CS8 | PARENB | CSTOPB, CS7 | PARENB | CSTOPB},
+        {"5 data bits", [](TCommRes& r) { r.SetDataBits(5); }, CS6, CS5},
+        {"one stop bit", [](TCommRes& r) { r.SetStopBits(sbOne); }, CS8 | CSTOPB | PARENB, CS8 | PARENB},
+        {"one and a half stop bits", [](TCommRes& r) { r.SetStopBits(sbOneAndHalf); }, CS5, CS5 | CSTOPB},
+        {"two stop bits", [](TCommRes& r) { r.SetStopBits(sbTwo); }, CS7 | PARENB, CS7 | PARENB | CSTOPB},
     };
-    int row = 0;
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
         Device->Line = termios{};
         cfsetspeed(&Device->Line, B4800);
         Device->Line.c_cflag |= others | c.From;
         Device->Line.c_iflag = IXON;
         c.Set(Res);
-        EXPECT_EQ(Device->Line.c_cflag & ~CBAUD, others | c.To) << "row " << row;
-        EXPECT_EQ(cfgetospeed(&Device->Line), speed_t(B4800)) << "row " << row;
-        EXPECT_EQ(Device->Line.c_iflag, tcflag_t(IXON)) << "row " << row;
-        ++row;
+        EXPECT_EQ(Device->Line.c_cflag & ~CBAUD, others | c.To);
+        EXPECT_EQ(cfgetospeed(&Device->Line), speed_t(B4800));
+        EXPECT_EQ(Device->Line.c_iflag, tcflag_t(IXON));
     }
 }
 
@@ -251,20 +243,22 @@ TEST_F(CommResOnFake, OperatingSystemErrorsReachTheCaller)
     Device->BytesWaiting = 7;
     EXPECT_EQ(Res.ClearErrors(), 7u);
     Device->ClearError = EBADF;
-    EXPECT_EQ(MessageOf([&] { Res.ClearErrors(); }), "Could not clear comm error, error code 9.");
+    EXPECT_EQ(MessageOf<ECommResError>([&] { Res.ClearErrors(); }), "Could not clear comm error, error code 9.");
     EXPECT_EQ(Res.GetErrorCode(), EBADF);
 
     Device->GetLineError = EINTR;
-    EXPECT_EQ(MessageOf([&] { Res.SetDataBits(8); }), "Could not get communication state, error code 4.");
+    EXPECT_EQ(MessageOf<ECommResError>([&] { Res.SetDataBits(8); }),
+              "Could not get communication state, error code 4.");
     EXPECT_EQ(Res.GetLastResult(), EINTR);
     Device->GetLineError = 0;
     Device->SetLineError = EPERM;
-    EXPECT_EQ(MessageOf([&] { Res.SetBaudRate(9600); }), "Could not set communication state, error code 1.");
+    EXPECT_EQ(MessageOf<ECommResError>([&] { Res.SetBaudRate(9600); }),
+              "Could not set communication state, error code 1.");
     EXPECT_EQ(Res.GetErrorCode(), EPERM);
     EXPECT_EQ(Seen.Take(), (std::vector<int32_t>{1, 1}));
 
     Device->CloseError = EIO;
-    EXPECT_EQ(MessageOf([&] { Res.Close(); }), "Could not close handle, error code 5.");
+    EXPECT_EQ(MessageOf<ECommResError>([&] { Res.Close(); }), "Could not close handle, error code 5.");
     EXPECT_TRUE(Res.IsOpen());
     Device->CloseError = 0;
     Res.Close();
@@ -280,7 +274,7 @@ TEST(CommRes, FailedTimeoutsInsideOpenCloseTheDeviceAgain)
     res.SetComPort(QStringLiteral("COM1"));
     seen.Take();
     device->TimeoutError = EIO;
-    EXPECT_EQ(MessageOf([&] { res.Open(); }), "Could not set communication time-out, error code 5.");
+    EXPECT_EQ(MessageOf<ECommResError>([&] { res.Open(); }), "Could not set communication time-out, error code 5.");
     EXPECT_EQ(res.GetLastResult(), EIO);
     EXPECT_FALSE(res.IsOpen());
     EXPECT_FALSE(device->IsOpen());

@@ -1,42 +1,15 @@
 #include "core/uCommRes.h"
-#include "core/uObserver.h"
 #include "core/uUpdateTimer.h"
 #include "platform/IniFile.h"
 #include "settings/uApplIniFile.h"
+#include "support/CodeRecorder.h"
+#include "support/PtyPair.h"
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 namespace {
-
-class CodeRecorder : public TObserver {
-public:
-    CodeRecorder() { SetActive(true); }
-    void Update(TSubject*, int32_t code) override { Codes.push_back(code); }
-    std::vector<int32_t> Codes;
-};
-
-// A pseudo-terminal whose slave side stands in for a serial device.
-class Pty {
-public:
-    Pty()
-    {
-        Master = posix_openpt(O_RDWR | O_NOCTTY);
-        if (Master >= 0 && grantpt(Master) == 0 && unlockpt(Master) == 0)
-            SlavePath = QString::fromLocal8Bit(ptsname(Master));
-    }
-    ~Pty()
-    {
-        if (Master >= 0)
-            close(Master);
-    }
-    int Master = -1;
-    QString SlavePath;
-};
 
 class UpdateTimerTest : public ::testing::Test {
 protected:
@@ -73,9 +46,10 @@ TEST(UpdateTimerTable, AllPositionsBothWaysAndOutsideTheTable)
     };
     static_assert(std::size(table) == TUpdateTimer::IntervalCount);
     for (int i = 0; i < TUpdateTimer::IntervalCount; ++i) {
-        EXPECT_EQ(TUpdateTimer::IntervalFromIndex(i), table[i].Ms) << i;
-        EXPECT_EQ(TUpdateTimer::IndexFromInterval(table[i].Ms), i) << i;
-        EXPECT_EQ(TUpdateTimer::IntervalLabel(i), QString::fromLatin1(table[i].Label)) << i;
+        SCOPED_TRACE(table[i].Label);
+        EXPECT_EQ(TUpdateTimer::IntervalFromIndex(i), table[i].Ms);
+        EXPECT_EQ(TUpdateTimer::IndexFromInterval(table[i].Ms), i);
+        EXPECT_EQ(TUpdateTimer::IntervalLabel(i), QString::fromLatin1(table[i].Label));
     }
     for (int index : {-1, 25, 1000})
         EXPECT_EQ(TUpdateTimer::IntervalFromIndex(index), 1000u) << index;
@@ -115,9 +89,8 @@ TEST_F(UpdateTimerTest, SetRepeatWithUnopenablePortKeepsTheTimerOffAndSilent)
 
 TEST_F(UpdateTimerTest, SetRepeatOpensThePortAndTicksNeverNest)
 {
-    Pty pty;
-    ASSERT_FALSE(pty.SlavePath.isEmpty());
-    CommRes.SetPortDevice(0, pty.SlavePath);
+    PtyPair pty;
+    CommRes.SetPortDevice(0, pty.SlavePath());
     Timer.SetInterval(TUpdateTimer::IntervalFromIndex(0));
 
     int ticks = 0, depth = 0, deepest = 0;

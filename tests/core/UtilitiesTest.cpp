@@ -10,8 +10,10 @@ TEST(Utilities, HexToInt)
         {"$1A", 26}, {"ff", 255}, {"$", 0}, {"7FFF", 32767}, {"", 0},
         {"$0000FFFF", 65535}, {"7fffffff", 0x7fffffff}, {"FFFFFFFF", -1},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(HexToInt(QString::fromLatin1(c.Text)), c.Value) << c.Text;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Text);
+        EXPECT_EQ(HexToInt(QString::fromLatin1(c.Text)), c.Value);
+    }
 }
 
 TEST(Utilities, WriteWordBEPutsTheHighByteFirst)

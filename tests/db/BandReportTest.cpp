@@ -49,16 +49,24 @@ const QDateTime PrintedAt(QDate(2025, 3, 4), QTime(10, 11, 12));
 TEST(BandReport, PagesCarryHeaderAndFooterAndKeepEveryDetailAfterItsMaster)
 {
     struct Case {
+        const char* Name;
         std::vector<int> Counts;
         size_t Pages;
     };
     // One page holds 271.6 mm: the title, header and footer take 23.3, a detail line 6.9, a fault line 6.6.
-    const Case cases[] = {{{2, 0, 1}, 1}, {{36}, 1}, {{37}, 2}, {{13, 13, 13, 13, 13, 13}, 3}, {{0, 0, 0, 0}, 1}};
+    const Case cases[] = {
+        {"a few lines", {2, 0, 1}, 1},
+        {"one master filling the page", {36}, 1},
+        {"one line more than a page", {37}, 2},
+        {"several masters over three pages", {13, 13, 13, 13, 13, 13}, 3},
+        {"masters without details", {0, 0, 0, 0}, 1},
+    };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
         Rows rows{c.Counts};
         TBandReport report = MakeReport(rows);
         const TReportLayout layout = report.Layout(PrintedAt);
-        ASSERT_EQ(layout.Pages.size(), c.Pages) << c.Counts.size() << " masters, first with " << c.Counts[0];
+        ASSERT_EQ(layout.Pages.size(), c.Pages);
         EXPECT_EQ(rows.BeforePrintCalls, 1);
 
         QStringList lines;

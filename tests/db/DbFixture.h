@@ -1,6 +1,7 @@
 #pragma once
-#include "support/TestFiles.h"
 #include "support/FakeDialogs.h"
+#include "support/SqlRows.h"
+#include "support/TestFiles.h"
 #include "db/FmxUtils.h"
 #include "db/uKivDataMod.h"
 #include <QFile>
@@ -8,7 +9,6 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
@@ -85,27 +85,26 @@ protected:
 
     bool Exists(TDataMod::TTextFile file) const { return QFile::exists(PathOf(file)); }
 
-    // Rows of a statement on a database file, through a connection of the test's own; null
-    // values read as "<null>".
+    // Rows of a statement on a database file, through a connection of the test's own.
     static QList<QStringList> Rows(const QString& dbPath, const QString& sql)
     {
-        QList<QStringList> rows;
-        const QString name = QStringLiteral("test-check");
+        return SqlRows(QStringLiteral("QSQLITE"), [&](QSqlDatabase& db) { db.setDatabaseName(dbPath); }, sql);
+    }
+
+    // Runs statements on a database file, through a connection of the test's own.
+    static void Exec(const QString& dbPath, const QStringList& statements)
+    {
+        const QString name = QStringLiteral("test-seed");
         {
             QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", name);
             db.setDatabaseName(dbPath);
-            EXPECT_TRUE(db.open());
-            QSqlQuery q(db);
-            EXPECT_TRUE(q.exec(sql)) << q.lastError().text().toStdString();
-            while (q.next()) {
-                QStringList row;
-                for (int i = 0; i < q.record().count(); ++i)
-                    row << (q.value(i).isNull() ? QStringLiteral("<null>") : q.value(i).toString());
-                rows << row;
+            ASSERT_TRUE(db.open());
+            for (const QString& sql : statements) {
+                QSqlQuery q(db);
+                ASSERT_TRUE(q.exec(sql)) << q.lastError().text().toStdString() << " in " << sql.toStdString();
             }
         }
         QSqlDatabase::removeDatabase(name);
-        return rows;
     }
 
     QList<QStringList> RemoteRows(const QString& sql) const { return Rows(RemotePath(), sql); }

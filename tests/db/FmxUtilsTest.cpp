@@ -16,8 +16,7 @@ QByteArray Pattern(int size)
 // A missing copy must not pass for an empty one.
 QByteArray ReadOrMissing(const QString& path)
 {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    return QFile::exists(path) ? ReadAll(path) : QByteArray("<missing>");
 }
 
 } // namespace
@@ -92,6 +91,7 @@ TEST_F(InitRemoteDatabaseTest, PresentRemoteFileIsKept)
     existing.close();
     for (const auto& [copyMsg, message] :
          {std::pair{CopyMsg, "Databas finns redan!"}, {QString("This will overwrite"), "Database already exists!"}}) {
+        SCOPED_TRACE(message);
         Dialogs.Messages.clear();
         InitRemoteDatabase(Settings, *Mod, Dialogs, copyMsg, CopyError);
         ASSERT_EQ(Dialogs.Messages.size(), 1u);

@@ -2,11 +2,9 @@
 #include "DbFixture.h"
 #include "db/fKivDB.h"
 #include "settings/uLangIniFile.h"
+#include "support/UiTestHelpers.h"
 #include <QLabel>
 #include <QLineEdit>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -50,21 +48,6 @@ protected:
         return s;
     }
 
-    static void Exec(const QString& path, const QStringList& statements)
-    {
-        const QString name = QStringLiteral("test-seed");
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", name);
-            db.setDatabaseName(path);
-            ASSERT_TRUE(db.open());
-            for (const QString& sql : statements) {
-                QSqlQuery q(db);
-                ASSERT_TRUE(q.exec(sql)) << q.lastError().text().toStdString() << " in " << sql.toStdString();
-            }
-        }
-        QSqlDatabase::removeDatabase(name);
-    }
-
     void ApplyLanguage(const QString& name)
     {
         TLangIniFile file(Program.path(), name);
@@ -74,9 +57,7 @@ protected:
     template <class T>
     T* Find(const char* name) const
     {
-        T* found = View->findChild<T*>(name);
-        EXPECT_NE(found, nullptr) << "no component " << name;
-        return found;
+        return Component<T>(View.get(), name);
     }
 
     QString Text(const char* lineEdit) const { return Find<QLineEdit>(lineEdit)->text(); }

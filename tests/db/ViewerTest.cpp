@@ -1,6 +1,7 @@
 #include "ViewerFixture.h"
 #include "db/fDbSrch.h"
 #include "settings/uApplIniFile.h"
+#include "support/UiTestHelpers.h"
 #include "ui/uHelp.h"
 #include <QApplication>
 #include <QHeaderView>
@@ -19,12 +20,6 @@ const QString ConnectionErrorSv =
     QStringLiteral("Fel vid anslutning till server. Kontrollera att rätt sökväg är \rangiven i inställningar!");
 const QStringList AllToolButtons = {"spbtnConnected", "tbtnAlias", "tbtnClose", "tbtnDelete",
                                     "tbtnHelp",       "tbtnPrint", "tbtnSearch", "tbtnUpdate"};
-
-// Runs steps once the next modal loop is running.
-void WhenModal(std::function<void()> steps)
-{
-    QTimer::singleShot(0, std::move(steps));
-}
 
 } // namespace
 
@@ -275,10 +270,13 @@ TEST(SearchDialog, EntriesSplitAtTheFirstDoubleColon)
     };
     auto* list = dialog.findChild<QListWidget*>("ListBox1");
     struct Case {
+        const char* Name;
         int Row; // -1: nothing selected
         QString Serial;
     };
-    for (const Case& c : {Case{-1, "1001"}, Case{1, "b::1003"}, Case{2, ""}}) {
+    for (const Case& c : {Case{"nothing selected", -1, "1001"}, Case{"alias holding the separator", 1, "b::1003"},
+                          Case{"no serial number", 2, ""}}) {
+        SCOPED_TRACE(c.Name);
         dialog.FillList(query);
         ASSERT_EQ(list->count(), 3);
         EXPECT_EQ(list->item(2)->text(), "Blank::");

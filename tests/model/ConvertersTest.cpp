@@ -5,24 +5,31 @@
 
 TEST(Converters, TemperatureIsOneSignedByte)
 {
-    const struct { uint8_t Raw; int32_t Value; } cases[] = {{0x00, 0}, {0x7F, 127}, {0x80, -128}, {0xFF, -1}, {0xF6, -10}};
+    const struct { const char* Name; uint8_t Raw; int32_t Value; } cases[] = {
+        {"zero", 0x00, 0}, {"highest", 0x7F, 127}, {"lowest", 0x80, -128}, {"minus one", 0xFF, -1},
+        {"below freezing", 0xF6, -10},
+    };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
         TTemp fromRaw;
         fromRaw.SetRaw(c.Raw);
-        EXPECT_EQ(fromRaw.Value(), c.Value) << int(c.Raw);
+        EXPECT_EQ(fromRaw.Value(), c.Value);
         TTemp fromValue;
         fromValue.SetValue(c.Value);
-        EXPECT_EQ(fromValue.GetRaw(), c.Raw) << c.Value;
+        EXPECT_EQ(fromValue.GetRaw(), c.Raw);
     }
 }
 
 TEST(Converters, FrequencyIsStepsOf500Hertz)
 {
-    const struct { uint8_t Raw; int32_t Value; } cases[] = {{0x00, 0}, {0x03, 1500}, {0xFF, 127500}};
+    const struct { const char* Name; uint8_t Raw; int32_t Value; } cases[] = {
+        {"zero", 0x00, 0}, {"three steps", 0x03, 1500}, {"highest", 0xFF, 127500},
+    };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
         TFreq f;
         f.SetRaw(c.Raw);
-        EXPECT_EQ(f.Value(), c.Value) << int(c.Raw);
+        EXPECT_EQ(f.Value(), c.Value);
     }
     TFreq f;
     f.SetValue(1234);   // truncated toward zero

@@ -95,7 +95,7 @@ TEST_F(DataItems, NotifyOnlyWhenTheValueChanges)
     TBiDirDataAsShortInt item;
     item.SetProtocol(&Protocol);
     item.SetAddress(0x78);
-    CountingObserver observer;
+    CodeRecorder observer;
     item.Attach(&observer);
 
     item.Execute();   // RAM holds 0, as the item does
@@ -115,7 +115,7 @@ TEST_F(DataItems, LinkErrorKeepsTheHeldValue)
     TBiDirDataAsTemp item;
     item.SetProtocol(&Protocol);
     item.SetAddress(0x63);
-    CountingObserver observer;
+    CodeRecorder observer;
     item.Attach(&observer);
     Sim.SetRam(0x63, 0x14);
 
@@ -155,7 +155,7 @@ TEST_F(DataItems, WriteThroughTextInTheReadByteOrder)
         SCOPED_TRACE(c.Name);
         Sim.ClearMemory();
         auto item = Configure(c.MakeItem, c.Mem, c.Address);
-        CountingObserver observer;
+        CodeRecorder observer;
         item->Attach(&observer);
         Protocol.SetMemMode(c.Mem == Ram ? EEProm : Ram);
         Sim.ClearLog();

@@ -86,11 +86,17 @@ TEST_F(EncoderModelTest, LiveReadingReturnsTheStoredFaultCount)
     Sim.LoadImage(ImageDir + "healthy.txt");
     Model.ReadIdentity();
     const struct {
+        const char* Name;
         uint8_t High, Low;
         int32_t Count;
-    } cases[] = {{0x00, 0x0E, 14}, {0x01, 0x02, 258}, {0xFF, 0xFE, 65534}, {0xFF, 0xFF, 0}};
+    } cases[] = {
+        {"low byte only", 0x00, 0x0E, 14},
+        {"both bytes", 0x01, 0x02, 258},
+        {"highest count", 0xFF, 0xFE, 65534},
+        {"erased", 0xFF, 0xFF, 0},
+    };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.Count);
+        SCOPED_TRACE(c.Name);
         Sim.SetEepromBytes(3, {c.High, c.Low});
         EXPECT_EQ(Model.ReadLiveValues(), c.Count);
     }

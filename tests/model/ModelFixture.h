@@ -2,7 +2,7 @@
 #include "EncoderSim.h"
 #include "core/uBiDirDiagProtocol.h"
 #include "core/uCommRes.h"
-#include "core/uObserver.h"
+#include "support/CodeRecorder.h"
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -34,24 +34,4 @@ protected:
     TEncoderSim Sim;
     TCommRes Comm;
     TBiDirDiagProtocol Protocol;
-};
-
-// Counts the notifications of the subjects it is attached to.
-class CountingObserver : public TObserver {
-public:
-    CountingObserver() { SetActive(true); }
-    void Update(TSubject* subject, int32_t code) override
-    {
-        Subjects.push_back(subject);
-        Codes.push_back(code);
-    }
-    int Count() const { return static_cast<int>(Codes.size()); }
-    void Clear()
-    {
-        Subjects.clear();
-        Codes.clear();
-    }
-
-    std::vector<TSubject*> Subjects;
-    std::vector<int32_t> Codes;
 };

@@ -41,7 +41,7 @@ struct StaticValues {
     TMaxTemp MaxTemp;
     TMinTemp MinTemp;
     TOperatingTime OpTime;
-    CountingObserver Observer;
+    CodeRecorder Observer;
 };
 
 using StaticDiag = SimLinkTest;
@@ -117,7 +117,7 @@ TEST_F(StaticDiag, RefreshNotifiesTheHeldValueAgain)
 TEST_F(StaticDiag, BlockReadLeavesEEPromSelectedWhileItemsSelectTheirOwn)
 {
     StaticValues v(&Protocol);
-    CountingObserver rawObserver;
+    CodeRecorder rawObserver;
     v.Raw.Attach(&rawObserver);
     DiagBlockImage block;
     for (int i = 0; i < 99; ++i)
@@ -149,7 +149,7 @@ TEST_F(StaticDiag, BlockReadLeavesEEPromSelectedWhileItemsSelectTheirOwn)
 TEST_F(StaticDiag, FailedBlockReadKeepsTheBytesReadAndDoesNotNotify)
 {
     StaticValues v(&Protocol);
-    CountingObserver rawObserver;
+    CodeRecorder rawObserver;
     v.Raw.Attach(&rawObserver);
     Sim.SetEepromBytes(0, std::vector<uint8_t>(99, 0x11));
     v.Raw.Execute();
@@ -167,7 +167,7 @@ TEST_F(StaticDiag, FailedBlockReadKeepsTheBytesReadAndDoesNotNotify)
 TEST(RawDiag, WithoutProtocolReadsNothingAndStillNotifies)
 {
     TRawDiag raw;
-    CountingObserver observer;
+    CodeRecorder observer;
     raw.Attach(&observer);
     EXPECT_TRUE(raw.Execute());
     EXPECT_EQ(observer.Count(), 1);

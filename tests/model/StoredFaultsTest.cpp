@@ -60,16 +60,18 @@ protected:
     TNumOfFaults NumOfFaults;
     TOperatingTime OpTime;
     TStoredFaults Faults{Dialogs};
-    CountingObserver Observer;
+    CodeRecorder Observer;
 };
 
 } // namespace
 
 TEST_F(StoredFaultsTest, RingIsDecodedNewestFirst)
 {
-    const struct { int N; uint8_t NewestOffset; } cases[] = {{0, 0xFF}, {1, 0}, {13, 72}, {14, 0}, {65534, 0}};
+    const struct { const char* Name; int N; uint8_t NewestOffset; } cases[] = {
+        {"none", 0, 0xFF}, {"one", 1, 0}, {"ring full", 13, 72}, {"ring wrapped", 14, 0}, {"highest count", 65534, 0},
+    };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.N);
+        SCOPED_TRACE(c.Name);
         const DiagBlockImage block = WithFaults(c.N);
         ASSERT_EQ(block.Bytes[2], c.NewestOffset);
         Read(block);
@@ -104,14 +106,22 @@ TEST_F(StoredFaultsTest, FaultFieldsAsText)
 
 TEST_F(StoredFaultsTest, FaultIndexCheck)
 {
-    const struct { int N; uint8_t Status; uint8_t Newest; bool Valid; } cases[] = {
-        {0, 0xFF, 0xFF, true},  {0, 0xFF, 0x00, false}, {0, 0x00, 0x00, false},
-        {1, 0x00, 0, true},     {1, 0x00, 3, false},    {1, 0xFF, 0xFF, false},
-        {13, 0x00, 72, true},   {13, 0x00, 0, false},   {14, 0x00, 0, true},
-        {14, 0x00, 78, false},  {2, 0x00, 6, true},     {1, 0x55, 0, false},
+    const struct { const char* Name; int N; uint8_t Status; uint8_t Newest; bool Valid; } cases[] = {
+        {"none, all erased", 0, 0xFF, 0xFF, true},
+        {"none, yet a newest offset", 0, 0xFF, 0x00, false},
+        {"none, yet marked stored", 0, 0x00, 0x00, false},
+        {"one in the first slot", 1, 0x00, 0, true},
+        {"offset between two slots", 1, 0x00, 3, false},
+        {"one, yet marked erased", 1, 0xFF, 0xFF, false},
+        {"ring full, newest in the last slot", 13, 0x00, 72, true},
+        {"ring full, newest in the wrong slot", 13, 0x00, 0, false},
+        {"ring wrapped, newest in the first slot", 14, 0x00, 0, true},
+        {"offset past the ring", 14, 0x00, 78, false},
+        {"two, newest in the second slot", 2, 0x00, 6, true},
+        {"status neither erased nor stored", 1, 0x55, 0, false},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.N << " " << int(c.Status) << " " << int(c.Newest));
+        SCOPED_TRACE(c.Name);
         DiagBlockImage block = WithFaults(c.N);
         Read(block.Set(7, {c.Status}).Set(2, {c.Newest}));
         EXPECT_EQ(Faults.FaultIndexValid(), c.Valid);
@@ -141,13 +151,17 @@ TEST_F(StoredFaultsTest, OperatingTimesMustNotRiseTowardsTheNewest)
 
 TEST_F(StoredFaultsTest, OperatingTimeStatusCheck)
 {
-    const struct { uint8_t Status; std::vector<uint8_t> Hours; bool Valid; } cases[] = {
-        {0x00, {0x00, 0x00, 0x78}, true},  {0x00, {0xFF, 0xFF, 0xFF}, false}, {0x00, {0x00, 0x00, 0x00}, false},
-        {0xFF, {0xFF, 0xFF, 0xFF}, true},  {0xFF, {0x00, 0x00, 0x00}, true},  {0xFF, {0x00, 0x00, 0x78}, false},
-        {0x55, {0x00, 0x00, 0x78}, false},
+    const struct { const char* Name; uint8_t Status; std::vector<uint8_t> Hours; bool Valid; } cases[] = {
+        {"stored with hours", 0x00, {0x00, 0x00, 0x78}, true},
+        {"stored, hours erased", 0x00, {0xFF, 0xFF, 0xFF}, false},
+        {"stored, no hours", 0x00, {0x00, 0x00, 0x00}, false},
+        {"erased, hours erased", 0xFF, {0xFF, 0xFF, 0xFF}, true},
+        {"erased, no hours", 0xFF, {0x00, 0x00, 0x00}, true},
+        {"erased, yet hours", 0xFF, {0x00, 0x00, 0x78}, false},
+        {"status neither erased nor stored", 0x55, {0x00, 0x00, 0x78}, false},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << int(c.Status) << " " << int(c.Hours[2]));
+        SCOPED_TRACE(c.Name);
         DiagBlockImage block = WithFaults(1);
         Read(block.Set(1, {c.Status}).Set(96, c.Hours));
         EXPECT_EQ(Faults.OpTimeStatusValid(), c.Valid);
@@ -208,20 +222,23 @@ TEST(StoredFaultTexts, StatusDescriptionsInTheCurrentLanguage)
     faults.UpdateLanguage(&lang);
     const QString s30 = QString::fromUtf8("Avbrott i ledenhet.");
     const QString s01 = QString::fromUtf8("Används ej.");
-    const struct { uint8_t Status; QStringList Lines; } cases[] = {
-        {0x00, {}},
-        {0x30, {s30}},
-        {0x31, {s30, s01}},
-        {0x20, {QString::fromUtf8("Delningen är större än programmerad delning.")}},
-        {0x90, {QString::fromUtf8("Extern nollpulssignal är ej lika med intern nollpulsignal."),
-                QString::fromUtf8("Delningen är mindre än programmerad delning.")}},
-        {0xFF, {QString::fromUtf8("Extern nollpulssignal är ej lika med intern nollpulsignal."),
-                QString::fromUtf8("Externa inkrementala signaler är ej lika med interna inkrementala signaler."),
-                s30, QString::fromUtf8("Nollpuls saknas."), QString::fromUtf8("Tillståndsfel."), s01, s01}},
+    const struct { const char* Name; uint8_t Status; QStringList Lines; } cases[] = {
+        {"no bit", 0x00, {}},
+        {"interruption", 0x30, {s30}},
+        {"interruption and bit 0", 0x31, {s30, s01}},
+        {"bit 5 alone", 0x20, {QString::fromUtf8("Delningen är större än programmerad delning.")}},
+        {"bits 7 and 4", 0x90,
+         {QString::fromUtf8("Extern nollpulssignal är ej lika med intern nollpulsignal."),
+          QString::fromUtf8("Delningen är mindre än programmerad delning.")}},
+        {"every bit", 0xFF,
+         {QString::fromUtf8("Extern nollpulssignal är ej lika med intern nollpulsignal."),
+          QString::fromUtf8("Externa inkrementala signaler är ej lika med interna inkrementala signaler."),
+          s30, QString::fromUtf8("Nollpuls saknas."), QString::fromUtf8("Tillståndsfel."), s01, s01}},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
         fault.Status = c.Status;
-        EXPECT_EQ(fault.StatusDescription(), c.Lines.join('\n')) << int(c.Status);
+        EXPECT_EQ(fault.StatusDescription(), c.Lines.join('\n'));
     }
 
     // All eighteen keys land in the language file, in reading order.

@@ -3,6 +3,7 @@
 #include "model/uTrendObs.h"
 #include "model/uTrendRing.h"
 #include "platform/TextFile.h"
+#include "support/CodeRecorder.h"
 #include "support/FakeDialogs.h"
 #include "support/TestFiles.h"
 #include <QCoreApplication>
@@ -126,15 +127,11 @@ protected:
     QDateTime Now{QDate(2026, 5, 1), QTime(12, 0, 0)};
     TTrendObs Obs{[this] { return Now; }};
 
-    struct Counter : TObserver {
-        std::vector<int32_t> Codes;
-        void Update(TSubject*, int32_t code) override { Codes.push_back(code); }
-    } Window;
+    CodeRecorder Window;
 
     void SetUp() override
     {
         Obs.Watch(&Model);
-        Window.SetActive(true);
         Obs.Attach(&Window);
     }
 

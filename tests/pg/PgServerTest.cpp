@@ -3,6 +3,7 @@
 #include "db/uPgBulkInsert.h"
 #include "db/uPgServer.h"
 #include "settings/uRemoteLocation.h"
+#include "support/SqlRows.h"
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -52,11 +53,9 @@ protected:
 
     QStringList Column(const QString& sql)
     {
-        QSqlQuery q(Db);
-        EXPECT_TRUE(q.exec(sql)) << q.lastError().text().toStdString();
         QStringList values;
-        while (q.next())
-            values << (q.value(0).isNull() ? QStringLiteral("<null>") : q.value(0).toString());
+        for (const QStringList& row : SqlRows(Db, sql))
+            values << row.value(0);
         return values;
     }
 

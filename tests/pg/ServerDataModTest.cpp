@@ -5,12 +5,12 @@
 #include "pg/PgTestServer.h"
 #include "db/uPgServer.h"
 #include "support/RunProgram.h"
+#include "support/SqlRows.h"
 #include "support/TestFiles.h"
 #include "platform/TextFile.h"
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
-#include <QSqlRecord>
 #include <QThread>
 #include <gtest/gtest.h>
 #include <memory>
@@ -18,26 +18,11 @@
 
 namespace {
 
-// Rows of a statement on a server database; null values read as "<null>".
+// Rows of a statement on a server database.
 QList<QStringList> ServerRows(const QString& uri, const QString& sql)
 {
-    QList<QStringList> rows;
-    const QString name = QStringLiteral("server-check");
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(PgServer::DriverName, name);
-        PgServer::Configure(db, ParseRemoteLocation(uri));
-        EXPECT_TRUE(db.open()) << db.lastError().text().toStdString();
-        QSqlQuery q(db);
-        EXPECT_TRUE(q.exec(sql)) << q.lastError().text().toStdString();
-        while (q.next()) {
-            QStringList row;
-            for (int i = 0; i < q.record().count(); ++i)
-                row << (q.value(i).isNull() ? QStringLiteral("<null>") : q.value(i).toString());
-            rows << row;
-        }
-    }
-    QSqlDatabase::removeDatabase(name);
-    return rows;
+    return SqlRows(PgServer::DriverName, [&](QSqlDatabase& db) { PgServer::Configure(db, ParseRemoteLocation(uri)); },
+                   sql);
 }
 
 QString Count(const QString& uri, const QString& table)
@@ -101,17 +86,7 @@ protected:
     void SeedLocal(const QStringList& statements)
     {
         Mod->CloseConnection();
-        const QString name = QStringLiteral("test-local");
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", name);
-            db.setDatabaseName(Mod->LocalDatabasePath());
-            ASSERT_TRUE(db.open());
-            for (const QString& sql : statements) {
-                QSqlQuery q(db);
-                ASSERT_TRUE(q.exec(sql)) << q.lastError().text().toStdString();
-            }
-        }
-        QSqlDatabase::removeDatabase(name);
+        Exec(Mod->LocalDatabasePath(), statements);
     }
 };
 

@@ -100,21 +100,29 @@ TEST_F(IniFileTest, IntegerAndBooleanSyntax)
         {"2147483647", 2147483647},       {"-2147483648", INT32_MIN},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.Text);
         Ini.WriteString("Application", "TimerIntervalIndex", QString::fromLatin1(c.Text));
-        EXPECT_EQ(Ini.ReadInteger("Application", "TimerIntervalIndex", 3), c.Expected) << c.Text;
+        EXPECT_EQ(Ini.ReadInteger("Application", "TimerIntervalIndex", 3), c.Expected);
     }
 
     const struct {
+        const char* Name;
         const char* Text;
         bool Default;
         bool Expected;
     } bools[] = {
-        {"1", false, true}, {"2", false, true}, {"-1", false, true}, {"0", true, false},
-        {"yes", false, false}, {"yes", true, true}, {"0x10", false, true},
+        {"one", "1", false, true},
+        {"other number", "2", false, true},
+        {"negative", "-1", false, true},
+        {"zero", "0", true, false},
+        {"word, default false", "yes", false, false},
+        {"word, default true", "yes", true, true},
+        {"hexadecimal", "0x10", false, true},
     };
     for (const auto& c : bools) {
+        SCOPED_TRACE(c.Name);
         Ini.WriteString("Application", "UseModem", QString::fromLatin1(c.Text));
-        EXPECT_EQ(Ini.ReadBool("Application", "UseModem", c.Default), c.Expected) << c.Text;
+        EXPECT_EQ(Ini.ReadBool("Application", "UseModem", c.Default), c.Expected);
     }
 }
 

@@ -97,22 +97,24 @@ TEST(PosixSerialDevice, FailedOpenReportsErrnoAndLeaksNoDescriptor)
     ASSERT_TRUE(plainFile.open());
     QTemporaryDir folder;
     const struct {
+        const char* Name;
         QString Path;
         int Error;
         const char* Call;   // the call the message names
     } cases[] = {
-        {QStringLiteral("/nonexistent/ttyKIV"), ENOENT, "open"},
-        {QString(), ENOENT, "open"},
-        {folder.path(), EISDIR, "open"},
-        {plainFile.fileName(), ENOTTY, "ioctl(TIOCEXCL)"},   // opens, but is no terminal: closed again
+        {"missing", QStringLiteral("/nonexistent/ttyKIV"), ENOENT, "open"},
+        {"empty path", QString(), ENOENT, "open"},
+        {"folder", folder.path(), EISDIR, "open"},
+        {"plain file", plainFile.fileName(), ENOTTY, "ioctl(TIOCEXCL)"},   // opens, but is no terminal: closed again
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
         const int before = OpenDescriptorCount();
         TPosixSerialDevice device;
-        EXPECT_EQ(device.Open(c.Path), c.Error) << c.Path.toStdString();
+        EXPECT_EQ(device.Open(c.Path), c.Error);
         EXPECT_EQ(device.FailedCall().toStdString(), c.Call);
         EXPECT_FALSE(device.IsOpen());
-        EXPECT_EQ(OpenDescriptorCount(), before) << c.Path.toStdString();
+        EXPECT_EQ(OpenDescriptorCount(), before);
     }
 }
 

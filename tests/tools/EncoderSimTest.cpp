@@ -311,9 +311,10 @@ TEST(EncoderSimImage, ShippedVariants)
     EXPECT_EQ(Sim.EepromBytes(0x03, 2), (TBytes{0x00, 0x0E}));
 
     for (const auto& [File, Version] : {std::pair{"sw15.txt", 0x15}, {"sw21.txt", 0x21}, {"sw31.txt", 0x31}}) {
+        SCOPED_TRACE(File);
         Sim.LoadImage(ImageDir + File);
-        EXPECT_EQ(Sim.Ram(0x61), Version) << File;
-        EXPECT_EQ(Sim.ChecksumMode(), TSimChecksumMode::Chained) << File;
+        EXPECT_EQ(Sim.Ram(0x61), Version);
+        EXPECT_EQ(Sim.ChecksumMode(), TSimChecksumMode::Chained);
     }
 }
 

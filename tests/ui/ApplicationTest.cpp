@@ -1,5 +1,5 @@
 #include "support/FakeDialogs.h"
-#include "UiTestHelpers.h"
+#include "support/UiTestHelpers.h"
 #include "platform/Exception.h"
 #include "ui/KivApplication.h"
 #include "ui/uWindowPlacement.h"

@@ -38,7 +38,7 @@ TEST_F(ControlObserversTest, TimerObserverShowsIntervalAndRepeatState)
     LangController.SelectLanguage("DefLang"); // fills the interval list, then notifies code 0
     EXPECT_EQ(Options.cbUpdateInterval->count(), TUpdateTimer::IntervalCount);
     EXPECT_EQ(Options.cbUpdateInterval->currentText(), "1,0");
-    EXPECT_FALSE(MainWindow.Enabled.at("lbTemp"));
+    EXPECT_FALSE(MainWindow.Enabled("lbTemp"));
 
     UpdateTimer.SetInterval(50000); // 100
     EXPECT_EQ(Options.cbUpdateInterval->currentText(), "50");
@@ -47,13 +47,13 @@ TEST_F(ControlObserversTest, TimerObserverShowsIntervalAndRepeatState)
     EXPECT_TRUE(ShowsLed(Window.btnUpdate, true));
     EXPECT_EQ(ObserverRefreshCalls, 1);
     for (const char* name : {"lbTitleTemp", "lbTitleFreq", "lbTitleOperatingTime"})
-        EXPECT_TRUE(MainWindow.Enabled.at(name)) << name;
+        EXPECT_TRUE(MainWindow.Enabled(name)) << name;
 
     UpdateTimer.SetRepeat(false);
     EXPECT_TRUE(ShowsLed(Window.btnUpdate, false));
     for (const char* name :
          {"lbTemp", "lbFreq", "lbOperatingTime", "lbTitleTemp", "lbTitleFreq", "lbTitleOperatingTime"})
-        EXPECT_FALSE(MainWindow.Enabled.at(name)) << name;
+        EXPECT_FALSE(MainWindow.Enabled(name)) << name;
     EXPECT_EQ(ObserverRefreshCalls, 1);
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 #include "support/FakeDialogs.h"
-#include "UiTestHelpers.h"
+#include "support/PtyPair.h"
+#include "support/RecordingView.h"
+#include "support/UiTestHelpers.h"
 #include "core/uCommRes.h"
 #include "core/uUpdateTimer.h"
-#include "model/uMainWindowView.h"
 #include "platform/IniFile.h"
 #include "ui/LOESEN.h"
 #include "ui/fDiagManager.h"
@@ -17,41 +18,6 @@
 #include <QApplication>
 #include <QTemporaryDir>
 #include <QTest>
-#include <fcntl.h>
-#include <map>
-#include <unistd.h>
-
-// A pseudo-terminal whose slave stands in for a serial device; the master stays open so the
-// slave can be opened and closed at will.
-struct TTestPty {
-    int Master = -1;
-    QString SlavePath;
-    TTestPty()
-    {
-        Master = posix_openpt(O_RDWR | O_NOCTTY);
-        if (Master >= 0 && grantpt(Master) == 0 && unlockpt(Master) == 0)
-            SlavePath = QString::fromLocal8Bit(ptsname(Master));
-    }
-    ~TTestPty()
-    {
-        if (Master >= 0)
-            close(Master);
-    }
-};
-
-// Records what the timer observer does to the main window's labels.
-class TRecordingMainWindow : public TMainWindowView {
-public:
-    std::map<QString, bool> Enabled;
-    void SetComponentText(const QString&, const QString&) override {}
-    void SetComponentEnabled(const QString& component, bool enabled) override { Enabled[component] = enabled; }
-    void SetComponentVisible(const QString&, bool) override {}
-    void SetHeaderSectionText(int, const QString&) override {}
-    void ClearList(const QString&) override {}
-    void AppendListItem(const QString&, const QString&) override {}
-    int ListCount(const QString&) const override { return 0; }
-    void SelectRowAsClicked(int) override {}
-};
 
 // The control window, the options dialog and their two observers wired to a real port and a real
 // update timer, as the controller wires them. COM1 is a pseudo-terminal, COM2 a missing device.
@@ -62,13 +28,13 @@ protected:
     TIniFile Settings{Folder.filePath("kiv.ini")};
     TApplIniFile ApplIniFile{&Settings};
     TCommResIniFile CommResIniFile{&Settings, &Dialogs};
-    TTestPty Pty;
+    PtyPair Pty;
     TCommRes CommRes;
     TUpdateTimer UpdateTimer;
     TDiagOptions Options;
     TPasswordDlg PasswordDlg;
     TDiagManager Window{Dialogs};
-    TRecordingMainWindow MainWindow;
+    RecordingView MainWindow;
     TCommResObs CommResObs;
     TUpdateTimerObs UpdateTimerObs;
     TLangController LangController{Folder.path()};
@@ -82,8 +48,7 @@ protected:
 
     void SetUp() override
     {
-        ASSERT_FALSE(Pty.SlavePath.isEmpty());
-        CommRes.SetPortDevice(0, Pty.SlavePath);
+        CommRes.SetPortDevice(0, Pty.SlavePath());
         CommRes.SetPortDevice(1, Folder.filePath("no-such-device"));
         CommRes.SetComPort("COM1");
         UpdateTimer.SetSettings(&ApplIniFile);

@@ -18,10 +18,12 @@ TEST_F(DiagManagerTest, StartsCollapsedAndTheArrowTogglesTheFullHeight)
     EXPECT_TRUE(arrowShows(0));
 
     const struct {
+        const char* Name;
         int Height;
         int Picture;
-    } steps[] = {{227, 1}, {110, 0}, {227, 1}};
+    } steps[] = {{"open", 227, 1}, {"close", 110, 0}, {"open again", 227, 1}};
     for (const auto& step : steps) {
+        SCOPED_TRACE(step.Name);
         QTest::mouseClick(Window.btnArrow, Qt::LeftButton);
         EXPECT_EQ(Window.height(), step.Height);
         EXPECT_TRUE(arrowShows(step.Picture));
@@ -34,22 +36,24 @@ TEST_F(DiagManagerTest, StartsCollapsedAndTheArrowTogglesTheFullHeight)
 TEST_F(DiagManagerTest, ResetRunsOnlyAfterTheExactPasswordWithOk)
 {
     const struct {
+        const char* Name;
         const char* Typed;
         const char* Button;
         int Resets;
     } entries[] = {
-        {"583920174 ", "ButtonOk", 0},
-        {"583920174", "ButtonCancel", 0},
-        {" 583920174", "ButtonOk", 0},
-        {"583920174", "ButtonOk", 1},
+        {"trailing space", "583920174 ", "ButtonOk", 0},
+        {"Cancel", "583920174", "ButtonCancel", 0},
+        {"leading space", " 583920174", "ButtonOk", 0},
+        {"exact password with OK", "583920174", "ButtonOk", 1},
     };
     for (const auto& entry : entries) {
+        SCOPED_TRACE(entry.Name);
         WhenModal([&] {
             QTest::keyClicks(Component<QLineEdit>(&PasswordDlg, "EditPassword"), entry.Typed);
             QTest::mouseClick(Component<QPushButton>(&PasswordDlg, entry.Button), Qt::LeftButton);
         });
         QTest::mouseClick(Window.btnRstEncoder, Qt::LeftButton);
-        EXPECT_EQ(ResetCalls, entry.Resets) << "'" << entry.Typed << "'";
+        EXPECT_EQ(ResetCalls, entry.Resets);
     }
     EXPECT_TRUE(Dialogs.Messages.empty());
 }
@@ -148,6 +152,7 @@ TEST_F(SaveTest, WithoutRepeatingOnlyWarns)
 TEST_F(SaveTest, AliasDialogueDecidesWhatIsSaved)
 {
     const struct {
+        const char* Name;
         QString Serial;
         TModalResult Question;
         bool InputOk;
@@ -155,22 +160,23 @@ TEST_F(SaveTest, AliasDialogueDecidesWhatIsSaved)
         QStringList Calls;
         QString Error;
     } cases[] = {
-        {"4711", TModalResult::Yes, true, "", {"Save 0"}, ""},
-        {"1234", TModalResult::No, true, "x", {}, ""},
-        {"1234", TModalResult::Yes, false, "x", {}, ""},
-        {"1234", TModalResult::Yes, true, "", {}, ""},
-        {"1234", TModalResult::Yes, true, "Pump 3", {}, "Alias finns redan!"},
-        {"1234", TModalResult::Yes, true, "Pump 4", {"AddAlias Pump 4 1234", "Save 1"}, ""},
+        {"known encoder", "4711", TModalResult::Yes, true, "", {"Save 0"}, ""},
+        {"question answered No", "1234", TModalResult::No, true, "x", {}, ""},
+        {"alias input cancelled", "1234", TModalResult::Yes, false, "x", {}, ""},
+        {"empty alias", "1234", TModalResult::Yes, true, "", {}, ""},
+        {"alias taken", "1234", TModalResult::Yes, true, "Pump 3", {}, "Alias finns redan!"},
+        {"new alias", "1234", TModalResult::Yes, true, "Pump 4", {"AddAlias Pump 4 1234", "Save 1"}, ""},
     };
     UpdateTimer.SetRepeat(true);
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
         Calls.clear();
         Dialogs.Messages.clear();
         Dialogs.Answers = {c.Question};
         Dialogs.InputAnswers = {{c.InputOk, c.Alias}};
         SerialNumber = c.Serial;
         Window.bitbtnDatabaseClick();
-        EXPECT_EQ(Calls, c.Calls) << c.Serial.toStdString() << " " << c.Alias.toStdString();
+        EXPECT_EQ(Calls, c.Calls);
         if (!c.Error.isEmpty()) {
             ASSERT_EQ(Dialogs.Messages.size(), 2u);
             EXPECT_EQ(Dialogs.Messages[1].Text, c.Error);

@@ -45,7 +45,7 @@ protected:
 
 TEST_F(DiagOptionsTest, PickingAPortStoresItAndReopensOnlyWhenOnline)
 {
-    CommRes.SetPortDevice(2, Pty.SlavePath);
+    CommRes.SetPortDevice(2, Pty.SlavePath());
     LangController.SelectLanguage("DefLang");
 
     QTest::keyClick(Options.cbComPort, Qt::Key_Down); // COM2, offline
@@ -71,7 +71,7 @@ TEST_F(DiagOptionsTest, PortTipShowsTheDeviceOfEachName)
     CommRes.SetPortDevice(1, "/dev/ttyUSB0");
     QHelpEvent tip(QEvent::ToolTip, {5, 5}, Options.cbComPort->mapToGlobal(QPoint(5, 5)));
     QApplication::sendEvent(Options.cbComPort, &tip);
-    EXPECT_EQ(Options.cbComPort->toolTip(), "COM1: " + Pty.SlavePath + "\nCOM2: /dev/ttyUSB0\n"
+    EXPECT_EQ(Options.cbComPort->toolTip(), "COM1: " + Pty.SlavePath() + "\nCOM2: /dev/ttyUSB0\n"
                                             "COM3: /dev/ttyS2\nCOM4: /dev/ttyS3");
     EXPECT_EQ(Options.cbComPort->itemData(1, Qt::ToolTipRole).toString(), "COM2: /dev/ttyUSB0");
 }
@@ -91,11 +91,12 @@ TEST_F(DiagOptionsTest, IntervalIsStoredWhenPickedAndAnUnknownTextGivesOneSecond
         const char* Shown;
     } typed[] = {{"50", 50000, "50"}, {"abc", 1000, "1,0"}, {"1,5", 1000, "1,0"}};
     for (const auto& t : typed) {
+        SCOPED_TRACE(t.Typed);
         box->lineEdit()->selectAll();
         QTest::keyClicks(box, t.Typed);
         QTest::keyClick(box, Qt::Key_Return);
-        EXPECT_EQ(UpdateTimer.GetInterval(), t.Ms) << t.Typed;
-        EXPECT_EQ(box->currentText(), t.Shown) << t.Typed;
+        EXPECT_EQ(UpdateTimer.GetInterval(), t.Ms);
+        EXPECT_EQ(box->currentText(), t.Shown);
         EXPECT_EQ(ApplIniFile.ReadTimerIntervalIndex(-1), TUpdateTimer::IndexFromInterval(t.Ms));
     }
 }
@@ -209,7 +210,7 @@ TEST_F(DiagOptionsTest, DeviceListShowsThePortsDeviceAndStoresAChoiceAtOnce)
     ASSERT_EQ(box->count(), 2);
     EXPECT_EQ(box->itemText(0), adapter) << "the stable name, not the plain one";
     EXPECT_EQ(box->itemText(1), "/dev/ttyS0");
-    EXPECT_EQ(box->currentText(), Pty.SlavePath) << "COM1's device, although it is no adapter";
+    EXPECT_EQ(box->currentText(), Pty.SlavePath()) << "COM1's device, although it is no adapter";
     EXPECT_TRUE(Options.lbComDeviceInfo->text().isEmpty());
 
     Pick(box, 0);

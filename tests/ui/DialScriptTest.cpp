@@ -1,4 +1,4 @@
-#include "UiTestHelpers.h"
+#include "support/UiTestHelpers.h"
 #include "support/FakeSerialDevice.h"
 #include "EncoderSim.h"
 #include "core/uCommRes.h"
@@ -127,15 +127,16 @@ TEST(DialScript, SendsTheInitLinesThenTheDialCommand)
         {"several lines", true, "ATZ\r\n\rAT&F\nAT\xe5X3\r\n", "9", "ATZ\r\n\r\nAT&F\r\nAT\xe5X3\r\natd9\r\n"},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
         FakeBench bench;
         bench.Fields.Number = c.Number;
         if (c.FileExists)
             bench.WriteInitFile(c.File);
-        EXPECT_TRUE(bench.DialAndClose("btnOk")) << c.Name;
-        EXPECT_EQ(bench.Written(), c.Sent) << c.Name;
+        EXPECT_TRUE(bench.DialAndClose("btnOk"));
+        EXPECT_EQ(bench.Written(), c.Sent);
         QFile file(bench.Dialog.ModemInitFile());
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << c.Name;
-        EXPECT_EQ(file.readAll(), c.File) << c.Name; // created empty, or left as it was
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), c.File); // created empty, or left as it was
     }
 }
 
@@ -144,9 +145,9 @@ TEST(DialScript, OnlyOkConfirmsAndPollingRunsOnlyWhileTheWindowIsUp)
     const std::pair<const char*, bool> closings[] = {{"btnOk", true}, {"btnCancel", false}, {nullptr, false}};
     FakeBench bench;
     for (const auto& [button, confirmed] : closings) {
+        SCOPED_TRACE(button ? button : "title-bar close");
         bool polledWhileUp = false;
-        EXPECT_EQ(bench.DialAndClose(button, [&] { polledWhileUp = bench.Polling(); }), confirmed)
-            << (button ? button : "title-bar close");
+        EXPECT_EQ(bench.DialAndClose(button, [&] { polledWhileUp = bench.Polling(); }), confirmed);
         EXPECT_TRUE(polledWhileUp);
         EXPECT_FALSE(bench.Polling());
     }

@@ -1,7 +1,7 @@
 #include "support/FakeDialogs.h"
 #include "support/TestFiles.h"
 #include "support/FaultBlock.h"
-#include "UiTestHelpers.h"
+#include "support/UiTestHelpers.h"
 #include "model/uDynamicDiagObs.h"
 #include "model/uStaticDiagObs.h"
 #include "settings/uLangController.h"

@@ -1,4 +1,4 @@
-#include "UiTestHelpers.h"
+#include "support/UiTestHelpers.h"
 #include "ui/LOESEN.h"
 #include <QLineEdit>
 #include <QPushButton>
@@ -35,14 +35,18 @@ protected:
 
 TEST_F(PasswordDlgTest, OkCancelAndCloseGiveTheirResultAndTheTextIsKeptExactly)
 {
-    const Entry entries[] = {
-        {"583920174 ", "ButtonOk", true},
-        {"583920174", "ButtonCancel", false},
-        {"583920174", nullptr, false},
+    const struct {
+        const char* Name;
+        Entry Input;
+    } rows[] = {
+        {"OK, trailing space kept", {"583920174 ", "ButtonOk", true}},
+        {"Cancel", {"583920174", "ButtonCancel", false}},
+        {"title-bar close", {"583920174", nullptr, false}},
     };
-    for (const Entry& entry : entries) {
-        EXPECT_EQ(Enter(entry), entry.Result) << entry.Typed;
-        EXPECT_EQ(Dialog.GetPassword(), QString(entry.Typed));
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        EXPECT_EQ(Enter(row.Input), row.Input.Result);
+        EXPECT_EQ(Dialog.GetPassword(), QString(row.Input.Typed));
     }
 }
 

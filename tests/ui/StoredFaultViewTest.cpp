@@ -1,5 +1,5 @@
 #include "support/FakeDialogs.h"
-#include "UiTestHelpers.h"
+#include "support/UiTestHelpers.h"
 #include "model/uStoredFaults.h"
 #include "platform/Exception.h"
 #include "ui/fKiv.h"
@@ -42,18 +42,19 @@ protected:
 TEST_F(StoredFaultViewTest, StatusCodes)
 {
     const struct {
+        const char* Name;
         uint8_t Status;
         const char* Codes;
     } cases[] = {
-        {0xFF, " 80  40  30  08  04  02  01 "}, // 30 stands for both 20 and 10
-        {0x31, " 30  01 "},
-        {0x20, " 20 "},
-        {0x10, " 10 "},
-        {0xA4, " 80  20  04 "},
-        {0x00, ""},
+        {"every bit", 0xFF, " 80  40  30  08  04  02  01 "}, // 30 stands for both 20 and 10
+        {"interruption and bit 0", 0x31, " 30  01 "},
+        {"bit 5 alone", 0x20, " 20 "},
+        {"bit 4 alone", 0x10, " 10 "},
+        {"bits 7, 5 and 2", 0xA4, " 80  20  04 "},
+        {"no bit", 0x00, ""},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.Status);
+        SCOPED_TRACE(c.Name);
         EXPECT_EQ(TStoredFaultView::StatusCodes(Fault(1, c.Status)), c.Codes);
     }
 }

@@ -1,6 +1,6 @@
 // The live trend window on the real link to a simulated encoder in live mode.
 #include "EncoderSim.h"
-#include "UiTestHelpers.h"
+#include "support/UiTestHelpers.h"
 #include "core/uBiDirDiagProtocol.h"
 #include "core/uCommRes.h"
 #include "model/uEncoderModel.h"

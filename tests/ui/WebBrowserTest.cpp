@@ -1,4 +1,5 @@
-#include "UiTestHelpers.h"
+#include "support/TestFiles.h"
+#include "support/UiTestHelpers.h"
 #include "platform/IniFile.h"
 #include "settings/uApplIniFile.h"
 #include "ui/uKivWebBrowser.h"
@@ -14,13 +15,6 @@
 #include <map>
 
 namespace {
-
-void WriteFile(const QString& path, const QByteArray& text)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(text);
-}
 
 // Serves fixed pages over HTTP/1.0 on the loopback interface and counts the requests.
 class TinyHttpServer {
@@ -86,8 +80,8 @@ protected:
 TEST_F(WebBrowserTest, LocalPagesLoadOnActivationFollowLinksAndGoBackAndForward)
 {
     const QString first = Folder.filePath("first.html");
-    WriteFile(first, "<p>first page</p><a href=\"second.html\">on</a>");
-    WriteFile(Folder.filePath("second.html"), "<p>second page</p>");
+    WriteAll(first, "<p>first page</p><a href=\"second.html\">on</a>");
+    WriteAll(Folder.filePath("second.html"), "<p>second page</p>");
 
     TfKivWebBrowser window(first);
     TKivTextBrowser* browser = Browser(window);
@@ -109,7 +103,7 @@ TEST_F(WebBrowserTest, LocalPagesLoadOnActivationFollowLinksAndGoBackAndForward)
     EXPECT_TRUE(browser->toPlainText().contains("second page"));
 
     // Coming back from another window loads the address in Edit1 again, changed on disk meanwhile.
-    WriteFile(first, "<p>first page, edited</p>");
+    WriteAll(first, "<p>first page, edited</p>");
     Activate(window);
     EXPECT_TRUE(browser->toPlainText().contains("first page, edited"));
 }
@@ -130,7 +124,7 @@ TEST_F(WebBrowserTest, TypedAddressLoadsOnEnterAndMissingFileShowsAnErrorPage)
     Click(window, "sbtnConnect");
     EXPECT_TRUE(Browser(window)->toPlainText().contains("could not be read"));
 
-    WriteFile(Folder.filePath("typed.html"), "<p>typed page</p>");
+    WriteAll(Folder.filePath("typed.html"), "<p>typed page</p>");
     edit->setText(Folder.filePath("typed.html"));
     QTest::keyClick(edit, Qt::Key_Return);
     EXPECT_TRUE(Browser(window)->toPlainText().contains("typed page"));
