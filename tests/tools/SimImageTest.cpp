@@ -100,6 +100,11 @@ struct TValidCase {
     std::vector<TBytesAt> Bytes;
     TSimChecksumMode Checksum = TSimChecksumMode::Chained;
 };
+// A failing case prints its name, not its bytes.
+void PrintTo(const TValidCase& c, std::ostream* os)
+{
+    *os << c.Name;
+}
 
 const TValidCase ValidCases[] = {
     {"EmptyText", "", {}},
@@ -148,6 +153,11 @@ struct TErrorCase {
     std::string Text;
     std::string Message;
 };
+// A failing case prints its name, not its bytes.
+void PrintTo(const TErrorCase& c, std::ostream* os)
+{
+    *os << c.Name;
+}
 
 const TErrorCase ErrorCases[] = {
     {"RamWithoutBytes", "ram 0x20\n", "test.txt:1: expected: ram ADDRESS BYTE..."},
