@@ -77,10 +77,12 @@ std::pair<TTimes, TTimes> RunOnce(const TStaged& staged, qint64 faults, qint64 p
     TTimes reference3;
     cpu = CpuMs(RUSAGE_CHILDREN);
     timer.restart();
-    sqlite.start(QStringLiteral("sqlite3"), {refDb, QStringLiteral(".mode csv"), QStringLiteral(".import faults.csv FAULTS_ID"),
-                                             QStringLiteral(".import props.csv EncoderPropertyID")});
+    sqlite.start(QStringLiteral("sqlite3"),
+                 {refDb, QStringLiteral(".mode csv"), QStringLiteral(".import faults.csv FAULTS_ID"),
+                  QStringLiteral(".import props.csv EncoderPropertyID")});
     if (!sqlite.waitForFinished(600000) || sqlite.exitCode() != 0)
-        throw Exception(QStringLiteral("sqlite3 failed: %1").arg(QString::fromLocal8Bit(sqlite.readAllStandardError())));
+        throw Exception(
+            QStringLiteral("sqlite3 failed: %1").arg(QString::fromLocal8Bit(sqlite.readAllStandardError())));
     reference3.Wall = timer.nsecsElapsed() / 1e6;
     reference3.Cpu = CpuMs(RUSAGE_CHILDREN) - cpu;
 

@@ -139,8 +139,8 @@ int main(int argc, char** argv)
             }
             limit = static_cast<double>(bytes) * 10.0 / Baud + static_cast<double>(exchanges) * TurnaroundMs * 1e-3;
             const double best = *std::min_element(elapsed.begin(), elapsed.end());
-            std::printf("exchanges per update: %zu (%zu bytes on the line: %zu sent, %zu received)\n", exchanges,
-                        bytes, line.BytesWritten, line.BytesRead);
+            std::printf("exchanges per update: %zu (%zu bytes on the line: %zu sent, %zu received)\n", exchanges, bytes,
+                        line.BytesWritten, line.BytesRead);
             std::printf("measured: best %.1f ms, median %.1f ms over %d runs\n", best * 1e3, Median(elapsed) * 1e3,
                         PacedRuns);
             std::printf("wire-time limit: %.1f ms (10 bits per byte at %u baud, plus %u ms per exchange)\n",
@@ -149,7 +149,8 @@ int main(int argc, char** argv)
         };
 
         std::printf("Full single update (identity and diagnostic block), simulator paced at %u baud, "
-                    "%u ms turnaround\n", Baud, TurnaroundMs);
+                    "%u ms turnaround\n",
+                    Baud, TurnaroundMs);
         double limit = 0;
         const double best = pacedUpdate(limit);
         if (best == 0)

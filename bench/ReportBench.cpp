@@ -55,8 +55,9 @@ void Fill(const QString& path, int encoders)
             const QString s = QString::number(4000000 + e);
             Exec(q, QStringLiteral("INSERT INTO ENCODER_ID VALUES('%1','405123-07','2.1','1.3')").arg(s));
             Exec(q, QStringLiteral("INSERT INTO AliasTab VALUES('Press %1','%1')").arg(s));
-            Exec(q, QStringLiteral("INSERT INTO EncoderPropertyID VALUES('%1','1234','23','1500','2048','45','-12','%2')")
-                        .arg(s, date));
+            Exec(q,
+                 QStringLiteral("INSERT INTO EncoderPropertyID VALUES('%1','1234','23','1500','2048','45','-12','%2')")
+                     .arg(s, date));
             QStringList rows;
             for (int f = 0; f < FaultsPerEncoder; ++f)
                 rows << QStringLiteral("('%1','%2','%3','0C','%4','%5','%6')")
@@ -92,16 +93,20 @@ void FillHistory(const QString& path, int readings, int encoders)
         const QString e = QString::number(encoders);
         const QString f = QString::number(FaultsPerEncoder);
         Exec(q, QStringLiteral("BEGIN"));
-        Exec(q, numbers(encoders) + QStringLiteral("INSERT INTO ENCODER_ID SELECT 5000000+i,'405123-07','2.1','1.3' FROM n"));
-        Exec(q, numbers(encoders) + QStringLiteral("INSERT INTO AliasTab SELECT 'Press '||(5000000+i),5000000+i FROM n"));
+        Exec(q, numbers(encoders)
+                    + QStringLiteral("INSERT INTO ENCODER_ID SELECT 5000000+i,'405123-07','2.1','1.3' FROM n"));
+        Exec(q,
+             numbers(encoders) + QStringLiteral("INSERT INTO AliasTab SELECT 'Press '||(5000000+i),5000000+i FROM n"));
         Exec(q, numbers(readings)
-                    + QStringLiteral("INSERT INTO EncoderPropertyID SELECT 5000000+i%%1,1000+i,'23','1500','2048','45','-12',"
-                                     "strftime('%Y-%m-%d %H:%M:%S','2020-01-01','+'||i||' minutes') FROM n")
+                    + QStringLiteral(
+                          "INSERT INTO EncoderPropertyID SELECT 5000000+i%%1,1000+i,'23','1500','2048','45','-12',"
+                          "strftime('%Y-%m-%d %H:%M:%S','2020-01-01','+'||i||' minutes') FROM n")
                           .arg(e));
-        Exec(q, numbers(readings * FaultsPerEncoder)
-                    + QStringLiteral("INSERT INTO FAULTS_ID SELECT 5000000+(i/%2)%%1,%2-i%%2,900+i/%2,'0C',500*(1+i%%2),"
-                                     "20+i%%2,strftime('%Y-%m-%d %H:%M:%S','2020-01-01','+'||(i/%2)||' minutes') FROM n")
-                          .arg(e, f));
+        Exec(q,
+             numbers(readings * FaultsPerEncoder)
+                 + QStringLiteral("INSERT INTO FAULTS_ID SELECT 5000000+(i/%2)%%1,%2-i%%2,900+i/%2,'0C',500*(1+i%%2),"
+                                  "20+i%%2,strftime('%Y-%m-%d %H:%M:%S','2020-01-01','+'||(i/%2)||' minutes') FROM n")
+                       .arg(e, f));
         Exec(q, QStringLiteral("COMMIT"));
     }
     QSqlDatabase::removeDatabase(name);
@@ -253,16 +258,18 @@ int main(int argc, char** argv)
         {
             QTemporaryDir program;
             TStderrDialogs dialogs;
-            { TDataMod created(program.path(), dialogs); } // the local database with its tables
+            {
+                TDataMod created(program.path(), dialogs);
+            } // the local database with its tables
             FillHistory(program.filePath(QStringLiteral("DB/") + TDataMod::DatabaseFileName), historyReadings,
                         historyEncoders);
             const double peak = HistoryReportPeakMb(app.applicationFilePath(), program.path());
             std::printf("report peak MB: %.0f\n", peak);
         }
         std::printf("history: %d readings of one encoder\n", historyReadings);
-        const double oneEncoder = TimeViewerOpening(
-            [historyReadings](const QString& path) { FillHistory(path, historyReadings, 1); }, true,
-            "viewer one-encoder (connect, update, paint)", historyReadings * FaultsPerEncoder);
+        const double oneEncoder =
+            TimeViewerOpening([historyReadings](const QString& path) { FillHistory(path, historyReadings, 1); }, true,
+                              "viewer one-encoder (connect, update, paint)", historyReadings * FaultsPerEncoder);
         std::printf("viewer one-encoder seconds: %.2f\n", oneEncoder / 1e3);
         std::printf("report layout: %.1f ms\n", report.Layout);
         std::printf("report seconds: %.2f\n", report.Pdf / 1e3);

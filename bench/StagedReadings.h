@@ -26,9 +26,9 @@ struct TTimes {
 };
 
 struct TStaged {
-    QStringList Faults;     // staged lines, header first
+    QStringList Faults; // staged lines, header first
     QStringList Properties;
-    QByteArray FaultsCsv;   // the same rows in the tables' column order
+    QByteArray FaultsCsv; // the same rows in the tables' column order
     QByteArray PropertiesCsv;
 };
 
@@ -59,8 +59,9 @@ inline TStaged MakeReadings(int readings, int encoders)
             s.Faults << FormatStagedLine({serial, index, status, freq, faultOpTime, temp, date});
             s.FaultsCsv += CsvLine({serial, index, faultOpTime, status, freq, temp, date});
         }
-        const QString units = QStringLiteral("2048 ppr"), temp = QStringLiteral("23 C"), freq = QStringLiteral("1500 Hz"),
-                      maxTemp = QStringLiteral("45 C"), minTemp = QStringLiteral("-12 C");
+        const QString units = QStringLiteral("2048 ppr"), temp = QStringLiteral("23 C"),
+                      freq = QStringLiteral("1500 Hz"), maxTemp = QStringLiteral("45 C"),
+                      minTemp = QStringLiteral("-12 C");
         s.Properties << FormatStagedLine({serial, units, opTime, temp, freq, maxTemp, minTemp, date});
         s.PropertiesCsv += CsvLine({serial, opTime, temp, freq, units, maxTemp, minTemp, date});
     }

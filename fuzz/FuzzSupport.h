@@ -9,10 +9,10 @@
 #include <cstdlib>
 
 // A property that does not hold ends the run the way a crash does, so libFuzzer keeps the input.
-#define FUZZ_CHECK(condition)                                                                      \
-    do {                                                                                           \
-        if (!(condition))                                                                          \
-            FuzzFail(__FILE__, __LINE__, #condition);                                              \
+#define FUZZ_CHECK(condition)                                                                                          \
+    do {                                                                                                               \
+        if (!(condition))                                                                                              \
+            FuzzFail(__FILE__, __LINE__, #condition);                                                                  \
     } while (0)
 
 [[noreturn]] inline void FuzzFail(const char* file, int line, const char* what)
@@ -31,7 +31,9 @@ inline void FuzzCheckText(const char* file, int line, const char* what, const QS
     auto shown = [](const QString& text) {
         QString out;
         for (QChar c : text)
-            out += c.unicode() >= 0x20 && c.unicode() < 0x7F ? QString(c) : QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+            out += c.unicode() >= 0x20 && c.unicode() < 0x7F
+                       ? QString(c)
+                       : QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
         return out.toStdString();
     };
     std::fprintf(stderr, "actual:   \"%s\"\nexpected: \"%s\"\n", shown(actual).c_str(), shown(expected).c_str());

@@ -104,7 +104,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (mode == 2) {
             // The image names only the first bytes of either memory; it is loaded once.
             static TEncoderSim healthy;
-            static const bool loaded = (healthy.LoadImage(KIV_SOURCE_DIR "/tools/encoder-sim/images/healthy.txt"), true);
+            static const bool loaded =
+                (healthy.LoadImage(KIV_SOURCE_DIR "/tools/encoder-sim/images/healthy.txt"), true);
             (void)loaded;
             sim.SetRamBytes(0, healthy.RamBytes(0, 0x100));
             sim.SetEepromBytes(0, healthy.EepromBytes(0, 0x100));

@@ -16,8 +16,14 @@
 namespace {
 
 const char* const Sections[] = {"TStoredFault", "KIV", "DiagManager", "Main", "StoredFaultView", "kiv"};
-const char* const Keys[] = {"sFaultStatus_01", "sEEPromDataInconsistent", "lbTitleMaxTemp", "Section_0",
-                            "sDBFunction",     "StoredFaultView",         "KIV",            "NoValue"};
+const char* const Keys[] = {"sFaultStatus_01",
+                            "sEEPromDataInconsistent",
+                            "lbTitleMaxTemp",
+                            "Section_0",
+                            "sDBFunction",
+                            "StoredFaultView",
+                            "KIV",
+                            "NoValue"};
 
 struct TLookup {
     QString Section;
@@ -66,8 +72,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         TLookup lookup{QString::fromLatin1(input.PickValueInArray(Sections)),
                        QString::fromLatin1(input.PickValueInArray(Keys)), QString()};
         const std::string raw = input.ConsumeRandomLengthString(256);
-        lookup.Default = input.ConsumeBool() ? QString::fromUtf8(raw.data(), static_cast<qsizetype>(raw.size()))
-                                             : Win1252::Decode(QByteArray(raw.data(), static_cast<qsizetype>(raw.size())));
+        lookup.Default = input.ConsumeBool()
+                             ? QString::fromUtf8(raw.data(), static_cast<qsizetype>(raw.size()))
+                             : Win1252::Decode(QByteArray(raw.data(), static_cast<qsizetype>(raw.size())));
         lookups.push_back(lookup);
     }
 
@@ -86,8 +93,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         bool earlier = false;
         for (size_t j = 0; j < i; ++j)
             earlier = earlier
-                || (lookups[j].Section.compare(lookups[i].Section, Qt::CaseInsensitive) == 0
-                    && lookups[j].Key.compare(lookups[i].Key, Qt::CaseInsensitive) == 0);
+                      || (lookups[j].Section.compare(lookups[i].Section, Qt::CaseInsensitive) == 0
+                          && lookups[j].Key.compare(lookups[i].Key, Qt::CaseInsensitive) == 0);
         if (missing[i] && !earlier)
             FUZZ_CHECK_TEXT(first[static_cast<qsizetype>(i)], lookups[i].Default);
         CheckFormat(first[static_cast<qsizetype>(i)]);

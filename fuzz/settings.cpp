@@ -15,9 +15,8 @@ namespace {
 // The names Kiv uses, some in other spellings: the program writes its own names only, but a file
 // edited by hand may spell them any way.
 const char* const Sections[] = {"Application", "SerialCommunication", "KIV", "application", "SERIALCOMMUNICATION"};
-const char* const Keys[] = {"ComPort",    "COM1Device", "TelephoneNumber", "RemoteDBDir",     "LangIndex",
-                            "UseModem",   "DBIniValue", "HomePage",        "DiagManagerLeft", "KIVWindowState",
-                            "comport",    "LANGINDEX"};
+const char* const Keys[] = {"ComPort",    "COM1Device", "TelephoneNumber", "RemoteDBDir",    "LangIndex", "UseModem",
+                            "DBIniValue", "HomePage",   "DiagManagerLeft", "KIVWindowState", "comport",   "LANGINDEX"};
 
 QStringList LinesOf(const QString& path)
 {
@@ -96,8 +95,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             const std::string raw = input.ConsumeRandomLengthString(512);
             // Values come from the user as text, so any UTF-16, not only what the file can hold.
             const QString value = input.ConsumeBool()
-                ? QString::fromUtf8(raw.data(), static_cast<qsizetype>(raw.size()))
-                : Win1252::Decode(QByteArray(raw.data(), static_cast<qsizetype>(raw.size())));
+                                      ? QString::fromUtf8(raw.data(), static_cast<qsizetype>(raw.size()))
+                                      : Win1252::Decode(QByteArray(raw.data(), static_cast<qsizetype>(raw.size())));
             ini.WriteString(section, key, value);
             stored = AsStored(value);
             FUZZ_CHECK(ini.ReadString(section, key, QStringLiteral("<none>")) == stored);

@@ -78,8 +78,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FUZZ_CHECK(cutCommands == wholeCommands);
 
     // The line data escaped as a client sends it, the commands as a client would write them.
-    QByteArray stream = Telnet::EscapeData(reinterpret_cast<const uint8_t*>(whole.constData()),
-                                           static_cast<size_t>(whole.size()));
+    QByteArray stream =
+        Telnet::EscapeData(reinterpret_cast<const uint8_t*>(whole.constData()), static_cast<size_t>(whole.size()));
     for (const Telnet::TCommand& command : wholeCommands)
         stream += Encoded(command);
     QByteArray again;

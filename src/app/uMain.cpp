@@ -276,10 +276,11 @@ void TMain::ApplySettingsAndLanguage()
 
     TLangIniFile* lang = LangController->LangFile();
     lang->SetSection(QStringLiteral("Main"));
-    AckResetText = lang->ReadText(QStringLiteral("sAckResetEncoder"), QStringLiteral("Är du säker att givaren skall raderas?"));
-    ResetNotImplementedText = lang->ReadText(
-        QStringLiteral("sResetEncoderNotImplemented"),
-        QStringLiteral("Reset av givare är inte implementerad för givarens mjukvaruversion"));
+    AckResetText =
+        lang->ReadText(QStringLiteral("sAckResetEncoder"), QStringLiteral("Är du säker att givaren skall raderas?"));
+    ResetNotImplementedText =
+        lang->ReadText(QStringLiteral("sResetEncoderNotImplemented"),
+                       QStringLiteral("Reset av givare är inte implementerad för givarens mjukvaruversion"));
     ResetWithModemText = lang->ReadText(QStringLiteral("sResetEncoderNotEnabledWithModem"),
                                         QStringLiteral("Reset av givare är inte möjlig vid användning av modem"));
     RecyclePowerText = lang->ReadText(
@@ -287,14 +288,14 @@ void TMain::ApplySettingsAndLanguage()
         QStringLiteral("Reset har utförts, var god och klicka på Online knappen igen för att förtsätta."));
     // Read with the others, though shown only when the files are a copy, so that a translator
     // finds them in the language file.
-    FileNotReadableText = lang->ReadText(
-        QStringLiteral("sFileNotReadable"),
-        QStringLiteral("Kiv kan inte läsa \"%s\" och fortsätter utan den. Ändringar av "
-                       "inställningar och språktexter sparas bara tills Kiv avslutas."));
-    FileNotWritableText = lang->ReadText(
-        QStringLiteral("sFileNotWritable"),
-        QStringLiteral("Kiv kan inte skriva till \"%s\". Ändringar av inställningar och "
-                       "språktexter sparas bara tills Kiv avslutas."));
+    FileNotReadableText =
+        lang->ReadText(QStringLiteral("sFileNotReadable"),
+                       QStringLiteral("Kiv kan inte läsa \"%s\" och fortsätter utan den. Ändringar av "
+                                      "inställningar och språktexter sparas bara tills Kiv avslutas."));
+    FileNotWritableText =
+        lang->ReadText(QStringLiteral("sFileNotWritable"),
+                       QStringLiteral("Kiv kan inte skriva till \"%s\". Ändringar av inställningar och "
+                                      "språktexter sparas bara tills Kiv avslutas."));
     CommRes->SetErrorTexts(ReadPortErrorTexts(*lang));
 
     Model->ConfigureIdentityItems();
@@ -306,8 +307,8 @@ void TMain::ReportWorkFiles()
         return;
     const bool unreadable = !WorkFiles->UnreadableFile().isEmpty();
     const QString text = unreadable ? FileNotReadableText : FileNotWritableText;
-    const QString file = QDir::toNativeSeparators(unreadable ? WorkFiles->UnreadableFile()
-                                                             : WorkFiles->UnwritableFile());
+    const QString file =
+        QDir::toNativeSeparators(unreadable ? WorkFiles->UnreadableFile() : WorkFiles->UnwritableFile());
     Dialogs.MessageDlg(FormatTexts(text, {file}), TMsgDlgType::Warning, mbOK);
 }
 

@@ -14,10 +14,10 @@ bool SpeedOf(uint32_t baudRate, speed_t& speed)
         uint32_t Rate;
         speed_t Speed;
     } table[] = {
-        {50, B50},         {75, B75},         {110, B110},       {134, B134},       {150, B150},
-        {200, B200},       {300, B300},       {600, B600},       {1200, B1200},     {1800, B1800},
-        {2400, B2400},     {4800, B4800},     {9600, B9600},     {19200, B19200},   {38400, B38400},
-        {57600, B57600},   {115200, B115200}, {230400, B230400}, {460800, B460800}, {500000, B500000},
+        {50, B50},         {75, B75},         {110, B110},         {134, B134},       {150, B150},
+        {200, B200},       {300, B300},       {600, B600},         {1200, B1200},     {1800, B1800},
+        {2400, B2400},     {4800, B4800},     {9600, B9600},       {19200, B19200},   {38400, B38400},
+        {57600, B57600},   {115200, B115200}, {230400, B230400},   {460800, B460800}, {500000, B500000},
         {576000, B576000}, {921600, B921600}, {1000000, B1000000},
     };
     for (const auto& entry : table) {
@@ -60,10 +60,9 @@ void TCommRes::Open()
     const int error = Handle->Open(index < 0 ? QString() : PortDevices[index]);
     if (error != 0) {
         SetErrorCode(error);
-        throw ECommResError(QStringLiteral("Could not open communication port %1, error code %2.")
-                                .arg(ComPort)
-                                .arg(ErrorCode) +
-                            QLatin1Char('\n') + Explain(error));
+        throw ECommResError(
+            QStringLiteral("Could not open communication port %1, error code %2.").arg(ComPort).arg(ErrorCode)
+            + QLatin1Char('\n') + Explain(error));
     }
     try {
         SetTimeouts(2000);

@@ -13,7 +13,8 @@ struct TDefaultText {
 
 // %1 is the group, %2 the user; %1 in the others is a list.
 const TDefaultText Defaults[] = {
-    {"sPortAccessDenied", "Lägg till användaren i gruppen %1, som äger enheten, och logga in igen: sudo usermod -aG %1 %2"},
+    {"sPortAccessDenied",
+     "Lägg till användaren i gruppen %1, som äger enheten, och logga in igen: sudo usermod -aG %1 %2"},
     {"sPortBusyBy", "Enheten används av ett annat program: %1."},
     {"sPortBusy", "Enheten används av ett annat program."},
     {"sPortMissing", "Är adaptern ansluten? Serieenheter som finns: %1."},
@@ -25,9 +26,9 @@ const TDefaultText Defaults[] = {
 
 bool IsTransfer(const QString& call)
 {
-    return call == QLatin1String("read") || call == QLatin1String("write") || call == QLatin1String("tcflush") ||
-           call.startsWith(QLatin1String("ioctl(FIONREAD")) || call == QLatin1String("recv") ||
-           call == QLatin1String("send");
+    return call == QLatin1String("read") || call == QLatin1String("write") || call == QLatin1String("tcflush")
+           || call.startsWith(QLatin1String("ioctl(FIONREAD")) || call == QLatin1String("recv")
+           || call == QLatin1String("send");
 }
 
 } // namespace
@@ -54,9 +55,9 @@ QString ExplainPortError(const TPortFailure& failure, const TPortErrorTexts& tex
     QString line = failure.Device;
     if (!failure.Call.isEmpty())
         line += QStringLiteral(": ") + failure.Call;
-    line += QStringLiteral(": ") +
-            (failure.Reason.isEmpty() ? QString::fromLocal8Bit(std::strerror(failure.Error)) : failure.Reason) +
-            QStringLiteral(".");
+    line += QStringLiteral(": ")
+            + (failure.Reason.isEmpty() ? QString::fromLocal8Bit(std::strerror(failure.Error)) : failure.Reason)
+            + QStringLiteral(".");
 
     // The remedies for a local device (groups, adapters, device files) mean nothing for a
     // device server; there only a lost connection has advice.
@@ -78,8 +79,9 @@ QString ExplainPortError(const TPortFailure& failure, const TPortErrorTexts& tex
         case EBUSY:
         case EWOULDBLOCK: {
             const QStringList holders = system.Holders(failure.Device);
-            remedy = holders.isEmpty() ? texts.Text(QStringLiteral("sPortBusy"))
-                                       : texts.Text(QStringLiteral("sPortBusyBy")).arg(holders.join(QStringLiteral(", ")));
+            remedy = holders.isEmpty()
+                         ? texts.Text(QStringLiteral("sPortBusy"))
+                         : texts.Text(QStringLiteral("sPortBusyBy")).arg(holders.join(QStringLiteral(", ")));
             break;
         }
         case ENOENT:
@@ -88,16 +90,14 @@ QString ExplainPortError(const TPortFailure& failure, const TPortErrorTexts& tex
             QStringList present;
             for (const TSerialPortEntry& entry : system.Ports())
                 present << entry.Preferred();
-            remedy = present.isEmpty() ? texts.Text(QStringLiteral("sPortNoneFound"))
-                                       : texts.Text(QStringLiteral("sPortMissing")).arg(present.join(QStringLiteral(", ")));
+            remedy = present.isEmpty()
+                         ? texts.Text(QStringLiteral("sPortNoneFound"))
+                         : texts.Text(QStringLiteral("sPortMissing")).arg(present.join(QStringLiteral(", ")));
             break;
         }
         case ENOTTY:
-        case EISDIR:
-            remedy = texts.Text(QStringLiteral("sPortNotSerial"));
-            break;
-        default:
-            break;
+        case EISDIR: remedy = texts.Text(QStringLiteral("sPortNotSerial")); break;
+        default: break;
         }
     }
     return remedy.isEmpty() ? line : line + QLatin1Char(' ') + remedy;

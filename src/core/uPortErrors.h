@@ -21,9 +21,9 @@ private:
 // What failed: the system's error code, the call it came from and the device it was made on.
 struct TPortFailure {
     int Error = 0;
-    QString Call;     // "open", "flock", "read", ...
-    QString Device;   // the path as given
-    QString Reason;   // empty: the system's text for Error
+    QString Call;   // "open", "flock", "read", ...
+    QString Device; // the path as given
+    QString Reason; // empty: the system's text for Error
 };
 
 // A read or write error that means the device went away under an open port: a pulled adapter or

@@ -17,20 +17,16 @@ uint8_t SumOf(const uint8_t* bytes, int count)
 QString LinkErrorText(int32_t code, int32_t portResult)
 {
     switch (code) {
-    case leNone:
-        return QString();
+    case leNone: return QString();
     case leReadFailed:
     case leWriteFailed:
         return QStringLiteral("Serial BiDirectional Error: Error code %1 when %2, communication resource error code %3")
             .arg(code)
             .arg(QLatin1String(code == leReadFailed ? "reading" : "writing"))
             .arg(portResult);
-    case leTimeout:
-        return QStringLiteral("Serial BiDirectional Error: Timeout error");
-    case leChecksum:
-        return QStringLiteral("Serial BiDirectional Error: Checksum error when reading");
-    default:
-        return QStringLiteral("Serial BiDirectional Error: Error code %1").arg(code);
+    case leTimeout: return QStringLiteral("Serial BiDirectional Error: Timeout error");
+    case leChecksum: return QStringLiteral("Serial BiDirectional Error: Checksum error when reading");
+    default: return QStringLiteral("Serial BiDirectional Error: Error code %1").arg(code);
     }
 }
 

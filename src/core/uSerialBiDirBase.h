@@ -16,10 +16,10 @@ public:
 // scripts compare against them.
 enum TLinkError : int32_t {
     leNone = 0,
-    leReadFailed = -1,    // the port reported a system error while reading
-    leTimeout = -2,       // fewer bytes than expected arrived within the time-out
-    leWriteFailed = -3,   // the request was not written completely
-    leChecksum = -6,      // the response checksum was wrong after a retry had been made
+    leReadFailed = -1,  // the port reported a system error while reading
+    leTimeout = -2,     // fewer bytes than expected arrived within the time-out
+    leWriteFailed = -3, // the request was not written completely
+    leChecksum = -6,    // the response checksum was wrong after a retry had been made
 };
 
 // The message the link raises for a code; portResult is the port's LastResult, which the read
@@ -64,8 +64,8 @@ public:
     uint8_t GetMemMode() const { return MemMode; }
     bool GetChainedChecksum() const { return ChainedChecksum; }
 
-    uint8_t MemMode = 0;           // 0 RAM, 1 EEPROM
-    bool ChainedChecksum = true;   // response checksum includes the request's checksum
+    uint8_t MemMode = 0;         // 0 RAM, 1 EEPROM
+    bool ChainedChecksum = true; // response checksum includes the request's checksum
     uint8_t AddressByte = 0;
     uint8_t RequestChecksum = 0;
     uint8_t TxLength = 0;
@@ -76,8 +76,8 @@ public:
     uint8_t TxPayloadLength = 0;
     uint8_t RxPayloadLength = 0;
     uint8_t Command = 0;
-    int32_t ErrorCode = leNone;   // a TLinkError
-    TCommRes* CommRes = nullptr;             // not owned
+    int32_t ErrorCode = leNone;                // a TLinkError
+    TCommRes* CommRes = nullptr;               // not owned
     TProgressIndicator* ProgressBar = nullptr; // not owned; may be null
     int32_t RetryCount = 0;
 

@@ -84,7 +84,8 @@ void InitRemoteDatabase(TApplIniFile& settings, TDataMod& dataMod, TDialogs& dia
     const QString destination = settings.ReadRemoteDBDir() + QLatin1Char('/') + TDataMod::DatabaseFileName;
     if (QFileInfo::exists(destination)) {
         const bool swedish = copyMsg.contains(QLatin1String("Detta"));
-        dialogs.MessageDlg(swedish ? QStringLiteral("Databas finns redan!") : QStringLiteral("Database already exists!"),
+        dialogs.MessageDlg(swedish ? QStringLiteral("Databas finns redan!")
+                                   : QStringLiteral("Database already exists!"),
                            TMsgDlgType::Information, mbOK);
         if (settings.ReadDBIniValue() == 0)
             settings.WriteDBIniValue(1);

@@ -32,9 +32,8 @@ TQRMDForm::TQRMDForm(TDataMod& dataMod) : DataMod(dataMod)
 
     r.ColumnHeaderBand = {QStringLiteral("ColumnHeaderBand1"), 6.1, Navy, true, {}};
     const TReportFont header = Font("Arial", 10, true, Qt::white);
-    const std::pair<double, const char*> titles[] = {{4.8, "Serialnumber"}, {33.9, "Index"},
-                                                     {46.3, "Op Time"},     {65.6, "Fault Status"},
-                                                     {90.5, "Frequency"},   {116.4, "Temp"},
+    const std::pair<double, const char*> titles[] = {{4.8, "Serialnumber"},     {33.9, "Index"},     {46.3, "Op Time"},
+                                                     {65.6, "Fault Status"},    {90.5, "Frequency"}, {116.4, "Temp"},
                                                      {139.4, "Date/Time Saved"}};
     int n = 2;
     for (const auto& [left, text] : titles)
@@ -42,15 +41,15 @@ TQRMDForm::TQRMDForm(TDataMod& dataMod) : DataMod(dataMod)
                                    QString::fromLatin1(text));
 
     r.DetailBand = {QStringLiteral("DetailBand1"), 6.9, Qt::white, false, {}};
-    r.DetailBand.AddText(QStringLiteral("qrdbSerienr"), 8.5, Font("Times New Roman", 12, true, Navy),
-                         TReportTextKind::Field)
+    r.DetailBand
+        .AddText(QStringLiteral("qrdbSerienr"), 8.5, Font("Times New Roman", 12, true, Navy), TReportTextKind::Field)
         .Field = [this] { return DataMod.EncoderIDTab.FieldText(QStringLiteral("SerialNr")); };
 
     r.SubDetailBand = {QStringLiteral("QRSubDetail1"), 6.6, Qt::yellow, false, {}};
     const TReportFont fault = Font("Times New Roman", 12, true, Qt::black);
-    const std::pair<double, const char*> columns[] = {{36.0, "FaultIndex"},     {50.8, "FaultOpTime"},
-                                                      {72.0, "FaultStatus"},    {93.1, "FaultFrequency"},
-                                                      {118.5, "FaultTemp"},     {139.7, "DateSaved"}};
+    const std::pair<double, const char*> columns[] = {{36.0, "FaultIndex"},  {50.8, "FaultOpTime"},
+                                                      {72.0, "FaultStatus"}, {93.1, "FaultFrequency"},
+                                                      {118.5, "FaultTemp"},  {139.7, "DateSaved"}};
     for (const auto& [left, column] : columns) {
         const QString name = QString::fromLatin1(column);
         r.SubDetailBand.AddText(QStringLiteral("qrdb") + name, left, fault, TReportTextKind::Field).Field =
@@ -59,7 +58,8 @@ TQRMDForm::TQRMDForm(TDataMod& dataMod) : DataMod(dataMod)
 
     r.PageFooterBand = {QStringLiteral("PageFooterBand1"), 6.6, Qt::white, false, {}};
     const TReportFont footer = Font("Arial", 8, false, Qt::black);
-    r.PageFooterBand.AddText(QStringLiteral("QRLabel9"), 6.3, footer, TReportTextKind::Label, QStringLiteral("Printed:"));
+    r.PageFooterBand.AddText(QStringLiteral("QRLabel9"), 6.3, footer, TReportTextKind::Label,
+                             QStringLiteral("Printed:"));
     r.PageFooterBand.AddText(QStringLiteral("QRSysData2"), 16.9, footer, TReportTextKind::PrintTime);
     r.PageFooterBand.AddText(QStringLiteral("QRLabel1"), 89.2, footer);
 

@@ -47,9 +47,9 @@ std::optional<uint8_t> StatusByte(const QString& text)
 }
 
 const QScatterSeries::MarkerShape Shapes[] = {
-    QScatterSeries::MarkerShapeCircle,           QScatterSeries::MarkerShapeRectangle,
-    QScatterSeries::MarkerShapeTriangle,         QScatterSeries::MarkerShapeRotatedRectangle,
-    QScatterSeries::MarkerShapeStar,             QScatterSeries::MarkerShapePentagon,
+    QScatterSeries::MarkerShapeCircle,   QScatterSeries::MarkerShapeRectangle,
+    QScatterSeries::MarkerShapeTriangle, QScatterSeries::MarkerShapeRotatedRectangle,
+    QScatterSeries::MarkerShapeStar,     QScatterSeries::MarkerShapePentagon,
 };
 const QColor Colors[] = {QColor(0xc0, 0x28, 0x2d), QColor(0x2d, 0x5f, 0xa8), QColor(0x1c, 0x7a, 0x2c),
                          QColor(0xd0, 0x80, 0x10), QColor(0x80, 0x30, 0xa0), QColor(0x20, 0x90, 0xa0),
@@ -86,8 +86,8 @@ std::vector<TFaultHistoryPoint> FaultHistoryPoints(const TDbCursor& faults)
         const auto bits = StatusByte(statusText);
         if (!at || !t || !f || !bits)
             continue;
-        TFaultHistoryPoint point{LeadingNumber(faults.Value(row, index)).value_or(0), *at, *bits,
-                                 statusText.toUpper(), *t, *f};
+        TFaultHistoryPoint point{
+            LeadingNumber(faults.Value(row, index)).value_or(0), *at, *bits, statusText.toUpper(), *t, *f};
         if (!seen.insert({point.Index, point.OpTime, point.Status, point.Temp, point.Freq}).second)
             continue;
         points.push_back(point);
@@ -114,8 +114,7 @@ std::vector<TReadingPoint> ReadingPoints(const TDbCursor& properties, const TDat
     return points;
 }
 
-TFaultHistoryFrm::TFaultHistoryFrm(TDataMod& dataMod, QWidget* parent)
-    : QWidget(parent, Qt::Window), DataMod(dataMod)
+TFaultHistoryFrm::TFaultHistoryFrm(TDataMod& dataMod, QWidget* parent) : QWidget(parent, Qt::Window), DataMod(dataMod)
 {
     EnsureKivResources();
     setObjectName(QString::fromLatin1(Section));

@@ -60,14 +60,10 @@ QString TBandReport::PrintTimeText(const QDateTime& printedAt) const
 QString TBandReport::TextOf(const TReportText& text, const QDateTime& printedAt) const
 {
     switch (text.Kind) {
-    case TReportTextKind::Label:
-        return text.Text;
-    case TReportTextKind::Field:
-        return text.Text + (text.Field ? text.Field() : QString());
-    case TReportTextKind::ReportTitle:
-        return text.Text + Title;
-    case TReportTextKind::PrintTime:
-        return text.Text + PrintTimeText(printedAt);
+    case TReportTextKind::Label: return text.Text;
+    case TReportTextKind::Field: return text.Text + (text.Field ? text.Field() : QString());
+    case TReportTextKind::ReportTitle: return text.Text + Title;
+    case TReportTextKind::PrintTime: return text.Text + PrintTimeText(printedAt);
     }
     return text.Text;
 }
@@ -261,9 +257,7 @@ TBandReport::TPageSource PagesOf(const TReportLayout& layout, int first, int las
 {
     auto next = std::make_shared<int>(std::max(first, 0));
     last = std::min(last, int(layout.Pages.size()) - 1);
-    return [&layout, next, last]() -> const TReportPage* {
-        return *next <= last ? &layout.Pages[(*next)++] : nullptr;
-    };
+    return [&layout, next, last]() -> const TReportPage* { return *next <= last ? &layout.Pages[(*next)++] : nullptr; };
 }
 
 // Pages as the pager lays them out, each kept only until the next is asked for.
@@ -306,8 +300,7 @@ int TBandReport::PaintPages(const TPageSource& pages, QPainter& painter, QPagedP
     return painted;
 }
 
-void TBandReport::Paint(const TReportLayout& layout, QPainter& painter, QPagedPaintDevice& device, int first,
-                        int last)
+void TBandReport::Paint(const TReportLayout& layout, QPainter& painter, QPagedPaintDevice& device, int first, int last)
 {
     PaintPages(PagesOf(layout, first, last), painter, device);
 }
@@ -329,8 +322,7 @@ QPageLayout TBandReport::PageLayout() const
     return PaperLayout(PaperSize);
 }
 
-bool TBandReport::WritePdf(const QString& title, const QSizeF& paperSize, const TPageSource& pages,
-                           const QString& path)
+bool TBandReport::WritePdf(const QString& title, const QSizeF& paperSize, const TPageSource& pages, const QString& path)
 {
     const TReportPage* first = pages();
     if (!first)

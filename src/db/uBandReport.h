@@ -33,10 +33,10 @@ struct TReportFont {
 };
 
 enum class TReportTextKind {
-    Label,        // Text as it stands
-    Field,        // Text followed by the value of Field, read when the band is laid out
-    ReportTitle,  // Text followed by the report's title
-    PrintTime     // Text followed by the date and time of printing
+    Label,       // Text as it stands
+    Field,       // Text followed by the value of Field, read when the band is laid out
+    ReportTitle, // Text followed by the report's title
+    PrintTime    // Text followed by the date and time of printing
 };
 
 struct TReportText {
@@ -72,8 +72,7 @@ struct TReportRows {
 
     explicit operator bool() const { return First && Eof && Next; }
 
-    template <class TCursor>
-    static TReportRows Of(TCursor& cursor)
+    template <class TCursor> static TReportRows Of(TCursor& cursor)
     {
         return {[&cursor] { cursor.First(); }, [&cursor] { return cursor.Eof(); }, [&cursor] { cursor.Next(); },
                 [&cursor] { return cursor.RecordCount(); }, [&cursor](int row) { cursor.MoveTo(row); }};
@@ -182,8 +181,7 @@ public:
 
     // Paints pages first to last (indexes from 0) onto a device whose origin is the paper's top
     // left corner.
-    static void Paint(const TReportLayout& layout, QPainter& painter, QPagedPaintDevice& device, int first,
-                      int last);
+    static void Paint(const TReportLayout& layout, QPainter& painter, QPagedPaintDevice& device, int first, int last);
     // Paints every page the source gives, each on its own page of the device; yields how many.
     static int PaintPages(const TPageSource& pages, QPainter& painter, QPagedPaintDevice& device);
     // Writes the pages as a PDF file, replacing the file whole. Raises Exception when the file

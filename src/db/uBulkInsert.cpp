@@ -51,8 +51,7 @@ QString ColumnDefinitions(const TTable& table, TColumnTypes types)
 
 EBadLine::EBadLine(const QString& path, qsizetype line, const QString& reason)
     : EStagingError(QStringLiteral("%1, line %2: %3").arg(path).arg(line).arg(reason)), Path(path), Line(line)
-{
-}
+{}
 
 TSqliteBulkInserter::TSqliteBulkInserter(const QSqlDatabase& db, const QString& table, const QStringList& columns,
                                          const QString& path)
@@ -109,8 +108,9 @@ sqlite3_stmt* TSqliteBulkInserter::Prepared(sqlite3_stmt*& slot, int rows)
     if (slot)
         return slot;
     const QString row = QLatin1Char('(') + QStringLiteral("?,").repeated(Columns.size()).chopped(1) + QLatin1Char(')');
-    const QString sql = QStringLiteral("INSERT INTO %1(%2) VALUES%3")
-                            .arg(Table, Columns.join(QLatin1Char(',')), (row + QLatin1Char(',')).repeated(rows).chopped(1));
+    const QString sql =
+        QStringLiteral("INSERT INTO %1(%2) VALUES%3")
+            .arg(Table, Columns.join(QLatin1Char(',')), (row + QLatin1Char(',')).repeated(rows).chopped(1));
     if (sqlite3_prepare16_v2(Db, sql.utf16(), -1, &slot, nullptr) != SQLITE_OK)
         throw EDatabaseError(Message());
     return slot;

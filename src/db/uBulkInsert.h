@@ -24,32 +24,31 @@ namespace KivTables {
 
 struct TColumn {
     std::string_view Name;
-    int Length;     // the local database declares VARCHAR(Length)
+    int Length; // the local database declares VARCHAR(Length)
     bool NotNull;
 };
 
 struct TTable {
     std::string_view Name;
-    std::span<const TColumn> Columns;          // the table's own order
-    std::span<const std::string_view> Staged;  // the order of a staged line's values
+    std::span<const TColumn> Columns;         // the table's own order
+    std::span<const std::string_view> Staged; // the order of a staged line's values
 };
 
 inline constexpr TColumn EncoderIdColumns[] = {
     {"SerialNr", 10, true}, {"StockNumber", 10, true}, {"SoftwareVersion", 5, true}, {"HardwareVersion", 5, true}};
-inline constexpr std::string_view EncoderIdStaged[] = {
-    "SerialNr", "StockNumber", "SoftwareVersion", "HardwareVersion"};
+inline constexpr std::string_view EncoderIdStaged[] = {"SerialNr", "StockNumber", "SoftwareVersion", "HardwareVersion"};
 
 inline constexpr TColumn FaultColumns[] = {
     {"Serialnr", 10, true},        {"FaultIndex", 5, true},  {"FaultOpTime", 10, false}, {"FaultStatus", 10, true},
     {"FaultFrequency", 10, false}, {"FaultTemp", 10, false}, {"DateSaved", 20, true}};
-inline constexpr std::string_view FaultStaged[] = {
-    "Serialnr", "FaultIndex", "FaultStatus", "FaultFrequency", "FaultOpTime", "FaultTemp", "DateSaved"};
+inline constexpr std::string_view FaultStaged[] = {"Serialnr",    "FaultIndex", "FaultStatus", "FaultFrequency",
+                                                   "FaultOpTime", "FaultTemp",  "DateSaved"};
 
 inline constexpr TColumn PropertyColumns[] = {
     {"SerialNr", 10, true},   {"ActualOpTime", 10, true}, {"ActualTemp", 10, true}, {"ActualFrequency", 10, true},
     {"LineCounts", 10, true}, {"MaxTemp", 10, true},      {"MinTemp", 10, true},    {"DateTaken", 20, true}};
-inline constexpr std::string_view PropertyStaged[] = {
-    "SerialNr", "LineCounts", "ActualOpTime", "ActualTemp", "ActualFrequency", "MaxTemp", "MinTemp", "DateTaken"};
+inline constexpr std::string_view PropertyStaged[] = {"SerialNr",        "LineCounts", "ActualOpTime", "ActualTemp",
+                                                      "ActualFrequency", "MaxTemp",    "MinTemp",      "DateTaken"};
 
 inline constexpr TColumn AliasColumns[] = {{"Alias", 20, true}, {"Serienr", 10, true}};
 inline constexpr std::string_view AliasStaged[] = {"Alias", "Serienr"};

@@ -38,8 +38,7 @@ QVariant Bindable(const QVariant& value)
 
 TDbCursor::TDbCursor(const QString& table, const QStringList& columns, QObject* parent)
     : QObject(parent), Table(table), Cols(columns)
-{
-}
+{}
 
 TDbCursor::~TDbCursor()
 {
@@ -276,7 +275,8 @@ std::optional<int> TDbCursor::PositionOf(qint64 rowId) const
     // The row's place is the number of rows ordered before it.
     QSqlDatabase db = QSqlDatabase::database(Connection, false);
     QSqlQuery key(db);
-    if (!key.prepare(QStringLiteral("SELECT %1 FROM %2").arg(RowIdOrder() ? QStringLiteral("rowid") : Quoted(DetailColumn), Quoted(Table))
+    if (!key.prepare(QStringLiteral("SELECT %1 FROM %2")
+                         .arg(RowIdOrder() ? QStringLiteral("rowid") : Quoted(DetailColumn), Quoted(Table))
                      + Where(QStringLiteral("rowid = ?"))))
         throw ErrorOf(key);
     if (Filtered)
@@ -291,9 +291,10 @@ std::optional<int> TDbCursor::PositionOf(qint64 rowId) const
     QString condition = QStringLiteral("rowid < ?");
     if (!RowIdOrder()) {
         const QString c = Quoted(DetailColumn);
-        condition = keyValue.isNull()
-                        ? QStringLiteral("%1 IS NULL AND rowid < ?").arg(c)
-                        : QStringLiteral("%1 IS NULL OR %1 < ? COLLATE NOCASE OR (%1 = ? COLLATE NOCASE AND rowid < ?)").arg(c);
+        condition =
+            keyValue.isNull()
+                ? QStringLiteral("%1 IS NULL AND rowid < ?").arg(c)
+                : QStringLiteral("%1 IS NULL OR %1 < ? COLLATE NOCASE OR (%1 = ? COLLATE NOCASE AND rowid < ?)").arg(c);
     }
     if (!before.prepare(QStringLiteral("SELECT COUNT(*) FROM %1").arg(Quoted(Table)) + Where(condition)))
         throw ErrorOf(before);
@@ -461,7 +462,8 @@ void TDbCursor::AppendRow(const TFieldValues& values)
         query.addBindValue(Bindable(field.second));
     if (!query.exec())
         throw ErrorOf(query);
-    const qint64 newRow = server ? (query.next() ? query.value(0).toLongLong() : -1) : query.lastInsertId().toLongLong();
+    const qint64 newRow =
+        server ? (query.next() ? query.value(0).toLongLong() : -1) : query.lastInsertId().toLongLong();
     const qint64 old = Current >= 0 ? RowIdAt(Current) : -1;
     Load();
     Reloaded(old);
@@ -480,7 +482,8 @@ void TDbCursor::EditCurrent(const TFieldValues& values)
     for (const auto& field : values)
         sets << Quoted(field.first) + QStringLiteral("=?");
     QSqlQuery query(QSqlDatabase::database(Connection, false));
-    if (!query.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE rowid=?").arg(Quoted(Table), sets.join(QLatin1Char(',')))))
+    if (!query.prepare(
+            QStringLiteral("UPDATE %1 SET %2 WHERE rowid=?").arg(Quoted(Table), sets.join(QLatin1Char(',')))))
         throw ErrorOf(query);
     for (const auto& field : values)
         query.addBindValue(Bindable(field.second));

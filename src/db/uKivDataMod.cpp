@@ -103,17 +103,12 @@ std::function<bool(const TStagedValues&)> SkipRepeats(const QString& connection,
 
 } // namespace
 
-TDataMod::TDataMod(const QString& programDir, TDialogs& dialogs, TClock clock, const QLocale& locale,
-                   QObject* parent)
-    : QObject(parent),
-      EncoderIDTab(KivTables::Name(KivTables::EncoderIds), KivTables::Columns(KivTables::EncoderIds)),
+TDataMod::TDataMod(const QString& programDir, TDialogs& dialogs, TClock clock, const QLocale& locale, QObject* parent)
+    : QObject(parent), EncoderIDTab(KivTables::Name(KivTables::EncoderIds), KivTables::Columns(KivTables::EncoderIds)),
       FaultsIDTable(KivTables::Name(KivTables::Faults), KivTables::Columns(KivTables::Faults)),
       EncoderPropIDTab(KivTables::Name(KivTables::Properties), KivTables::Columns(KivTables::Properties)),
-      EncAliasTab(KivTables::Name(KivTables::Aliases), KivTables::Columns(KivTables::Aliases)),
-      ProgramDir(programDir),
-      Dialogs(dialogs),
-      Clock(std::move(clock)),
-      Locale(locale),
+      EncAliasTab(KivTables::Name(KivTables::Aliases), KivTables::Columns(KivTables::Aliases)), ProgramDir(programDir),
+      Dialogs(dialogs), Clock(std::move(clock)), Locale(locale),
       FolderLock(programDir + QLatin1Char('/') + DatabaseFolder + QStringLiteral("/KIV.lock"))
 {
     UpdateLanguage(nullptr);
@@ -564,7 +559,8 @@ void TDataMod::RunJournal(const QList<TJournalEntry>& entries)
 {
     QStringList journal;
     for (const TJournalEntry& e : entries) {
-        journal << QStringLiteral("[%1] %2").arg(QLatin1String(Info(e.File).Name)).arg(SizeOrMissing(TextFilePath(e.File)));
+        journal
+            << QStringLiteral("[%1] %2").arg(QLatin1String(Info(e.File).Name)).arg(SizeOrMissing(TextFilePath(e.File)));
         journal << e.Lines;
     }
     TextFile::WriteLines(JournalPath(), journal);
@@ -625,9 +621,9 @@ void TDataMod::Save(const TReadingTexts& r, bool withIdentity, const std::option
     for (const TFaultTexts& f : r.Faults)
         faults << FormatStagedLine({r.SerialNumber, f.Index, f.Status, f.Freq, f.OpTime, f.Temp, date});
     entries.append({TTextFile::Faults, faults});
-    entries.append({TTextFile::Properties,
-                    {FormatStagedLine({r.SerialNumber, r.UnitsPerRev, r.OpTime, r.Temp, r.Freq, r.MaxTemp, r.MinTemp,
-                                       date})}});
+    entries.append(
+        {TTextFile::Properties,
+         {FormatStagedLine({r.SerialNumber, r.UnitsPerRev, r.OpTime, r.Temp, r.Freq, r.MaxTemp, r.MinTemp, date})}});
     RunJournal(entries);
 }
 
@@ -785,8 +781,8 @@ void TDataMod::BeginWrite(QSqlDatabase& db)
     QSqlQuery begin(db);
     if (begin.exec(QStringLiteral("BEGIN IMMEDIATE")))
         return;
-    const QString reason = begin.lastError().databaseText().isEmpty() ? ErrorText(begin.lastError())
-                                                                      : begin.lastError().databaseText();
+    const QString reason =
+        begin.lastError().databaseText().isEmpty() ? ErrorText(begin.lastError()) : begin.lastError().databaseText();
     const QString code = begin.lastError().nativeErrorCode();
     if (code == QLatin1String("5") || code == QLatin1String("6"))
         throw EDatabaseError(FormatTexts(sStationWriting, {reason}));
@@ -859,7 +855,8 @@ void TDataMod::ImportBatchOnce(const QString& token)
             counts.*t.Count = ImportFile(path, table, columns,
                                          t.KeyColumns ? SkipRepeats(ConnectionName(), keyQuery, t.KeyColumns)
                                                       : std::function<bool(const TStagedValues&)>());
-            query.prepare(QStringLiteral("INSERT INTO %1(Fingerprint,Imported) VALUES(?,?)").arg(QLatin1String(ImportsTable)));
+            query.prepare(
+                QStringLiteral("INSERT INTO %1(Fingerprint,Imported) VALUES(?,?)").arg(QLatin1String(ImportsTable)));
             query.addBindValue(fingerprint);
             query.addBindValue(QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
             if (!query.exec())
@@ -882,9 +879,10 @@ void TDataMod::SetAside(const QString& path, qsizetype line)
     QStringList lines = ReadTextLines(path);
     if (line < 1 || line > lines.size())
         return;
-    const QString rejected = FolderPath() + QStringLiteral("/rejected-%1.txt")
-                                                .arg((Clock ? Clock() : QDateTime::currentDateTime())
-                                                         .toString(QStringLiteral("yyyy-MM-dd")));
+    const QString rejected =
+        FolderPath()
+        + QStringLiteral("/rejected-%1.txt")
+              .arg((Clock ? Clock() : QDateTime::currentDateTime()).toString(QStringLiteral("yyyy-MM-dd")));
     // Into the rejected file first: a crash in between may copy the line twice, never lose it.
     AppendLines(rejected, QByteArray(), {lines[line - 1]});
     lines.removeAt(line - 1);
@@ -900,11 +898,10 @@ void TDataMod::ImportBatch(const QString& token, bool fresh, QStringList& proble
         } catch (const EBadLine& e) {
             // Named as the user knows the file.
             const QString shown = QString(e.Message()).replace(ImportingSuffix() + token, QString());
-            const QString rejected = QStringLiteral("DB/rejected-%1.txt")
-                                         .arg((Clock ? Clock() : QDateTime::currentDateTime())
-                                                  .toString(QStringLiteral("yyyy-MM-dd")));
-            if (Dialogs.MessageDlg(FormatTexts(sSetAside, {shown, rejected}), TMsgDlgType::Confirmation,
-                                   mbYes | mbNo)
+            const QString rejected =
+                QStringLiteral("DB/rejected-%1.txt")
+                    .arg((Clock ? Clock() : QDateTime::currentDateTime()).toString(QStringLiteral("yyyy-MM-dd")));
+            if (Dialogs.MessageDlg(FormatTexts(sSetAside, {shown, rejected}), TMsgDlgType::Confirmation, mbYes | mbNo)
                 == TModalResult::Yes) {
                 SetAside(e.Path, e.Line);
                 continue;
@@ -957,7 +954,8 @@ void TDataMod::UpdateDatabase()
     // A batch an interrupted update left behind goes first; it is skipped if it went in already.
     QSet<QString> tokens;
     const QDir folder(FolderPath());
-    for (const QString& name : folder.entryList({QStringLiteral("*") + ImportingSuffix() + QStringLiteral("*")}, QDir::Files))
+    for (const QString& name :
+         folder.entryList({QStringLiteral("*") + ImportingSuffix() + QStringLiteral("*")}, QDir::Files))
         tokens.insert(name.mid(name.indexOf(ImportingSuffix()) + ImportingSuffix().size()));
     for (const QString& token : tokens)
         ImportBatch(token, false, problems);

@@ -52,8 +52,8 @@ public:
 
     // Opens the local database at once. When that fails the error is shown and the data module
     // goes on with its cursors closed.
-    TDataMod(const QString& programDir, TDialogs& dialogs, TClock clock = {},
-             const QLocale& locale = QLocale::system(), QObject* parent = nullptr);
+    TDataMod(const QString& programDir, TDialogs& dialogs, TClock clock = {}, const QLocale& locale = QLocale::system(),
+             QObject* parent = nullptr);
     ~TDataMod() override;
 
     // Set by the controller: the text of the options dialog's remote-folder field.
@@ -105,8 +105,7 @@ public:
     // The save button's sequence: an encoder known by its serial number is saved at once; a new
     // one needs an alias, asked for through askAlias (no answer: nothing saved), which must not
     // be known already.
-    TSaveOutcome SaveReading(const TReadingTexts& reading,
-                             const std::function<std::optional<QString>()>& askAlias);
+    TSaveOutcome SaveReading(const TReadingTexts& reading, const std::function<std::optional<QString>()>& askAlias);
     bool SetAlias(const QString& alias, const QString& serialNumber, bool isNew);
     void UpdateDatabase();
     void DeleteTextFiles();

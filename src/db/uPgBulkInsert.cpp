@@ -41,7 +41,8 @@ PGconn* TPgBulkInserter::Handle(const QSqlDatabase& db)
 {
     const QVariant handle = db.isOpen() ? db.driver()->handle() : QVariant();
     // The driver registers the type under the struct's own name.
-    if (!handle.isValid() || (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0))
+    if (!handle.isValid()
+        || (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0))
         return nullptr;
     return *static_cast<PGconn* const*>(handle.constData());
 }
@@ -49,8 +50,7 @@ PGconn* TPgBulkInserter::Handle(const QSqlDatabase& db)
 TPgBulkInserter::TPgBulkInserter(const QSqlDatabase& db, const QString& table, const QStringList& columns,
                                  const QString& source)
     : TPgBulkInserter(Handle(db), table, columns, source)
-{
-}
+{}
 
 TPgBulkInserter::TPgBulkInserter(PGconn* connection, const QString& table, const QStringList& columns,
                                  const QString& source)
@@ -83,7 +83,8 @@ void TPgBulkInserter::Start()
     const QString error = QString::fromUtf8(PQresultErrorMessage(result)).trimmed();
     PQclear(result);
     if (!ok)
-        throw EDatabaseError(QStringLiteral("%1 (%2)").arg(error.isEmpty() ? ConnectionMessage(Connection) : error, Source));
+        throw EDatabaseError(
+            QStringLiteral("%1 (%2)").arg(error.isEmpty() ? ConnectionMessage(Connection) : error, Source));
     Copying = true;
 }
 

@@ -44,8 +44,7 @@ const char* const SchemaLock = "SELECT pg_advisory_xact_lock(7342001)";
 EServerError::EServerError(const QString& server, const QString& reason, const QString& code)
     : EDatabaseError(QStringLiteral("The database server %1: %2").arg(server, reason)), Server(server), Reason(reason),
       Code(code)
-{
-}
+{}
 
 namespace PgServer {
 

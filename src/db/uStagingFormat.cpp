@@ -96,7 +96,7 @@ bool ParseStagedLine(QStringView line, qsizetype count, TStagedValues& values, Q
 QString DateTimeText(const QDateTime& when, const QLocale& locale)
 {
     const QString text = locale.toString(when.date(), QLocale::ShortFormat) + QLatin1Char(' ')
-        + locale.toString(when.time(), TimeFormatWithSeconds(locale));
+                         + locale.toString(when.time(), TimeFormatWithSeconds(locale));
     if (text.size() <= DateTextLength && Win1252::CanEncode(text))
         return text;
     return when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));

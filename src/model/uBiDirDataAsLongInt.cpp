@@ -24,8 +24,8 @@ void TBiDirDataAsLongInt::WriteValue(int32_t newValue)
     if (newValue == Value())
         return;
     const auto v = static_cast<uint32_t>(newValue);
-    const uint8_t bytes[4] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8),
-                              static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 24)};
+    const uint8_t bytes[4] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16),
+                              static_cast<uint8_t>(v >> 24)};
     WriteBytes(bytes, 4);
     SetValue(newValue);
 }

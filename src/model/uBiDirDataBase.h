@@ -51,8 +51,7 @@ private:
 };
 
 // The held value and the one place where an item notifies.
-template <typename T>
-class TBiDirDataTyped : public TBiDirDataBase {
+template <typename T> class TBiDirDataTyped : public TBiDirDataBase {
 public:
     T Value() const { return FValue; }
     void SetValue(T newValue)

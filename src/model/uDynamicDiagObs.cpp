@@ -36,8 +36,9 @@ void TDynamicDiagObs::UpdateLanguage(TLangIniFile* langFile)
                                  langFile->ReadText(QStringLiteral("lbTitleTemp"), QStringLiteral("Temperatur:")));
     MainWindow->SetComponentText(QStringLiteral("lbTitleFreq"),
                                  langFile->ReadText(QStringLiteral("lbTitleFreq"), QStringLiteral("Frekvens:")));
-    MainWindow->SetComponentText(QStringLiteral("lbTitleOperatingTime"),
-                                 langFile->ReadText(QStringLiteral("lbTitleOperatingTime"), QStringLiteral("Drifttid:")));
+    MainWindow->SetComponentText(
+        QStringLiteral("lbTitleOperatingTime"),
+        langFile->ReadText(QStringLiteral("lbTitleOperatingTime"), QStringLiteral("Drifttid:")));
     for (const char* value : {"lbTemp", "lbFreq", "lbOperatingTime"}) {
         MainWindow->SetComponentEnabled(QString::fromLatin1(value), false);
         MainWindow->SetComponentText(QString::fromLatin1(value), QStringLiteral("-"));

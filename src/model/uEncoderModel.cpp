@@ -3,17 +3,17 @@
 
 namespace {
 // Where the encoder keeps each value.
-constexpr uint16_t AddrHardwareVersion = 96;   // RAM
-constexpr uint16_t AddrSoftwareVersion = 97;   // RAM
-constexpr uint16_t AddrLiveTemp = 99;          // RAM
-constexpr uint16_t AddrLiveFreq = 100;         // RAM
-constexpr uint16_t AddrLiveOpTime = 101;       // RAM, three bytes, least significant first
-constexpr uint16_t AddrRamLong105 = 105;       // RAM
-constexpr uint16_t AddrPartNumber = 112;       // EEPROM
-constexpr uint16_t AddrRamLong115 = 115;       // RAM
-constexpr uint16_t AddrSerialNumber = 116;     // EEPROM
-constexpr uint16_t AddrUnitsPerRev = 120;      // EEPROM
-constexpr uint16_t AddrFaultCount = 3;         // EEPROM, most significant byte first
+constexpr uint16_t AddrHardwareVersion = 96; // RAM
+constexpr uint16_t AddrSoftwareVersion = 97; // RAM
+constexpr uint16_t AddrLiveTemp = 99;        // RAM
+constexpr uint16_t AddrLiveFreq = 100;       // RAM
+constexpr uint16_t AddrLiveOpTime = 101;     // RAM, three bytes, least significant first
+constexpr uint16_t AddrRamLong105 = 105;     // RAM
+constexpr uint16_t AddrPartNumber = 112;     // EEPROM
+constexpr uint16_t AddrRamLong115 = 115;     // RAM
+constexpr uint16_t AddrSerialNumber = 116;   // EEPROM
+constexpr uint16_t AddrUnitsPerRev = 120;    // EEPROM
+constexpr uint16_t AddrFaultCount = 3;       // EEPROM, most significant byte first
 
 void Configure(TBiDirDataBase& item, uint8_t memory, uint16_t address)
 {
@@ -40,8 +40,8 @@ void TEncoderModel::Wire(TBiDirDiagProtocol* protocol)
              &SerialNumberItem, &UnitsPerRevItem, &LiveOpTime, &LiveFreq, &LiveTemp, &FaultCountItem})
         item->SetProtocol(protocol);
     RawDiag.SetProtocol(protocol);
-    for (TStaticDiag* value : std::initializer_list<TStaticDiag*>{&NumOfFaults, &MaxTemp, &MinTemp, &OperatingTime,
-                                                                 &StoredFaults})
+    for (TStaticDiag* value :
+         std::initializer_list<TStaticDiag*>{&NumOfFaults, &MaxTemp, &MinTemp, &OperatingTime, &StoredFaults})
         value->SetRawDiag(&RawDiag);
     StoredFaults.SetNumOfFaults(&NumOfFaults);
     StoredFaults.SetOperatingTime(&OperatingTime);

@@ -86,10 +86,10 @@ private:
 namespace DiagBlock {
 constexpr int OpTimeStatus = 1;
 constexpr int NewestFaultOffset = 2;
-constexpr int NumOfFaults = 3;      // two bytes, most significant first
+constexpr int NumOfFaults = 3; // two bytes, most significant first
 constexpr int MinTemp = 5;
 constexpr int MaxTemp = 6;
 constexpr int FaultBufferStatus = 7;
-constexpr int FaultRing = 16;       // 13 records of 6 bytes
-constexpr int OperatingTime = 96;   // three bytes, most significant first
-}
+constexpr int FaultRing = 16;     // 13 records of 6 bytes
+constexpr int OperatingTime = 96; // three bytes, most significant first
+} // namespace DiagBlock

@@ -48,13 +48,16 @@ void TStaticDiagObs::Update(TSubject* subject, int32_t /*code*/)
 void TStaticDiagObs::UpdateLanguage(TLangIniFile* langFile)
 {
     langFile->SetSection(QStringLiteral("KIV"));
-    MainWindow->SetComponentText(QStringLiteral("lbTitleMaxTemp"),
-                                 langFile->ReadText(QStringLiteral("lbTitleMaxTemp"), QStringLiteral("Högsta temperatur:")));
-    MainWindow->SetComponentText(QStringLiteral("lbTitleNumOfFaults"),
-                                 langFile->ReadText(QStringLiteral("lbTitleNumOfFaults"), QStringLiteral("Antal fel:")));
+    MainWindow->SetComponentText(
+        QStringLiteral("lbTitleMaxTemp"),
+        langFile->ReadText(QStringLiteral("lbTitleMaxTemp"), QStringLiteral("Högsta temperatur:")));
+    MainWindow->SetComponentText(
+        QStringLiteral("lbTitleNumOfFaults"),
+        langFile->ReadText(QStringLiteral("lbTitleNumOfFaults"), QStringLiteral("Antal fel:")));
     MainWindow->SetComponentVisible(QStringLiteral("lbTitleNumOfFaults"), false);
-    MainWindow->SetComponentText(QStringLiteral("lbTitleMinTemp"),
-                                 langFile->ReadText(QStringLiteral("lbTitleMinTemp"), QStringLiteral("Lägsta temperatur:")));
+    MainWindow->SetComponentText(
+        QStringLiteral("lbTitleMinTemp"),
+        langFile->ReadText(QStringLiteral("lbTitleMinTemp"), QStringLiteral("Lägsta temperatur:")));
     // This title is not translated: it is the block's own operating time, which only a saved
     // reading shows.
     MainWindow->SetComponentText(QStringLiteral("lbTitleOpTime"), QStringLiteral("Drifttid:"));

@@ -20,7 +20,7 @@ namespace {
 
 struct TTextKey {
     const char* Key;
-    const char* Default;   // UTF-8
+    const char* Default; // UTF-8
 };
 
 // In the order they are read, so a new language file lists them in this order.
@@ -83,22 +83,28 @@ QString TStoredFault::StatusAsText() const
 
 QString TStoredFault::StatusDescription() const
 {
-    auto text = [this](const char* key) {
-        return Texts ? Texts->Text(QString::fromLatin1(key)) : QString();
-    };
+    auto text = [this](const char* key) { return Texts ? Texts->Text(QString::fromLatin1(key)) : QString(); };
     TSemiString lines;
-    if (Status & 0x80) lines.Add(text("sFaultStatus_80"));
-    if (Status & 0x40) lines.Add(text("sFaultStatus_40"));
+    if (Status & 0x80)
+        lines.Add(text("sFaultStatus_80"));
+    if (Status & 0x40)
+        lines.Add(text("sFaultStatus_40"));
     if ((Status & 0x30) == 0x30) {
         lines.Add(text("sFaultStatus_30"));
     } else {
-        if (Status & 0x20) lines.Add(text("sFaultStatus_20"));
-        if (Status & 0x10) lines.Add(text("sFaultStatus_10"));
+        if (Status & 0x20)
+            lines.Add(text("sFaultStatus_20"));
+        if (Status & 0x10)
+            lines.Add(text("sFaultStatus_10"));
     }
-    if (Status & 0x08) lines.Add(text("sFaultStatus_08"));
-    if (Status & 0x04) lines.Add(text("sFaultStatus_04"));
-    if (Status & 0x02) lines.Add(text("sFaultStatus_02"));
-    if (Status & 0x01) lines.Add(text("sFaultStatus_01"));
+    if (Status & 0x08)
+        lines.Add(text("sFaultStatus_08"));
+    if (Status & 0x04)
+        lines.Add(text("sFaultStatus_04"));
+    if (Status & 0x02)
+        lines.Add(text("sFaultStatus_02"));
+    if (Status & 0x01)
+        lines.Add(text("sFaultStatus_01"));
     return lines.GetText();
 }
 

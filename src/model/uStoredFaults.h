@@ -50,11 +50,11 @@ class TStoredFault {
 public:
     explicit TStoredFault(const TStoredFaultTexts* texts = nullptr);
 
-    TOpTime OpTime;       // most significant byte first
-    uint8_t Status = 0;   // fault status bits
+    TOpTime OpTime;     // most significant byte first
+    uint8_t Status = 0; // fault status bits
     TFreq Freq;
     TTemp Temp;
-    int32_t Index = 0;    // 1-based: the n-th fault the encoder stored
+    int32_t Index = 0; // 1-based: the n-th fault the encoder stored
 
     QString IndexAsText() const;
     QString OpTimeAsText() const;

@@ -2,18 +2,16 @@
 #include "model/uEncoderModel.h"
 #include <QTimer>
 
-TTrendObs::TTrendObs(TClock clock, size_t capacity, int64_t spanMs)
-    : Clock(std::move(clock)), Samples(capacity, spanMs)
-{
-}
+TTrendObs::TTrendObs(TClock clock, size_t capacity, int64_t spanMs) : Clock(std::move(clock)), Samples(capacity, spanMs)
+{}
 
 void TTrendObs::Watch(TEncoderModel* model)
 {
     Unwatch();
     Model = model;
     for (TSubject* subject : std::initializer_list<TSubject*>{&Model->LiveOpTime, &Model->LiveFreq, &Model->LiveTemp,
-                                                              &Model->FaultCountItem, &Model->MaxTemp,
-                                                              &Model->MinTemp, &Model->SerialNumberItem})
+                                                              &Model->FaultCountItem, &Model->MaxTemp, &Model->MinTemp,
+                                                              &Model->SerialNumberItem})
         subject->Attach(this);
     SetActive(true);
 }
@@ -24,8 +22,8 @@ void TTrendObs::Unwatch()
     if (!Model)
         return;
     for (TSubject* subject : std::initializer_list<TSubject*>{&Model->LiveOpTime, &Model->LiveFreq, &Model->LiveTemp,
-                                                              &Model->FaultCountItem, &Model->MaxTemp,
-                                                              &Model->MinTemp, &Model->SerialNumberItem})
+                                                              &Model->FaultCountItem, &Model->MaxTemp, &Model->MinTemp,
+                                                              &Model->SerialNumberItem})
         subject->Detach(this);
     Model = nullptr;
     Pending = false;

@@ -7,11 +7,11 @@
 
 // One reading of the live values, as the trend keeps it.
 struct TTrendSample {
-    int64_t TimeMs = 0;       // milliseconds since 1970-01-01 UTC
-    int32_t OpTime = 0;       // hours
-    int32_t Freq = 0;         // hertz
-    int32_t Temp = 0;         // degrees Celsius
-    int32_t FaultCount = 0;   // faults the encoder has stored in all
+    int64_t TimeMs = 0;     // milliseconds since 1970-01-01 UTC
+    int32_t OpTime = 0;     // hours
+    int32_t Freq = 0;       // hertz
+    int32_t Temp = 0;       // degrees Celsius
+    int32_t FaultCount = 0; // faults the encoder has stored in all
     // The count is higher than at the sample before: a fault was stored in between.
     bool FaultCountGrew = false;
 

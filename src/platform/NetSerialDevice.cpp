@@ -97,15 +97,15 @@ termios DefaultLine()
 
 bool TNetSerialDevice::IsNetworkAddress(const QString& path)
 {
-    return path.startsWith(QLatin1String("tcp://"), Qt::CaseInsensitive) ||
-           path.startsWith(QLatin1String("rfc2217://"), Qt::CaseInsensitive);
+    return path.startsWith(QLatin1String("tcp://"), Qt::CaseInsensitive)
+           || path.startsWith(QLatin1String("rfc2217://"), Qt::CaseInsensitive);
 }
 
 bool TNetSerialDevice::ParseAddress(const QString& path, TAddress& address)
 {
     const QUrl url(path.trimmed(), QUrl::StrictMode);
-    if (!url.isValid() || url.host().isEmpty() || !url.userInfo().isEmpty() ||
-        !(url.path().isEmpty() || url.path() == QLatin1String("/")) || url.hasQuery() || url.hasFragment())
+    if (!url.isValid() || url.host().isEmpty() || !url.userInfo().isEmpty()
+        || !(url.path().isEmpty() || url.path() == QLatin1String("/")) || url.hasQuery() || url.hasFragment())
         return false;
     const QString scheme = url.scheme().toLower();
     if (scheme == QLatin1String("tcp"))
@@ -229,8 +229,8 @@ int TNetSerialDevice::Negotiate()
 {
     using namespace Telnet;
     // Binary both ways, so that carriage returns pass unchanged; no go-aheads; and the port option.
-    QByteArray offer = Negotiation(Will, OptComPort) + Negotiation(Will, OptBinary) + Negotiation(Do, OptBinary) +
-                       Negotiation(Will, OptSuppressGoAhead) + Negotiation(Do, OptSuppressGoAhead);
+    QByteArray offer = Negotiation(Will, OptComPort) + Negotiation(Will, OptBinary) + Negotiation(Do, OptBinary)
+                       + Negotiation(Will, OptSuppressGoAhead) + Negotiation(Do, OptSuppressGoAhead);
     Enabled[0][OptComPort] = Enabled[0][OptBinary] = Enabled[0][OptSuppressGoAhead] = true;
     Enabled[1][OptBinary] = Enabled[1][OptSuppressGoAhead] = true;
     const auto deadline = After(ConnectTimeoutMs);
@@ -252,10 +252,10 @@ void TNetSerialDevice::Answer(const Telnet::TCommand& command)
 {
     using namespace Telnet;
     const uint8_t option = command.Option;
-    const bool local = command.Verb == Do || command.Verb == Dont;   // about what this side does
+    const bool local = command.Verb == Do || command.Verb == Dont; // about what this side does
     const bool wanted = command.Verb == Do || command.Verb == Will;
     if (command.Verb != Do && command.Verb != Dont && command.Verb != Will && command.Verb != Wont)
-        return;   // the server's line-state reports and acknowledgements need nothing from us
+        return; // the server's line-state reports and acknowledgements need nothing from us
     if (local && option == OptComPort) {
         ComPortAccepted = wanted;
         ComPortRefused = !wanted;
@@ -454,7 +454,7 @@ TSerialDevice::TTransfer TNetSerialDevice::Read(uint8_t* buffer, size_t count)
             return result;
         }
         if (!received)
-            return result;   // time-out: fewer bytes, no error
+            return result; // time-out: fewer bytes, no error
     }
 }
 
@@ -517,8 +517,7 @@ int TNetSerialDevice::ClearErrors(uint32_t& bytesWaiting)
 
 TAnySerialDevice::TAnySerialDevice()
     : Local(std::make_unique<TPosixSerialDevice>()), Network(std::make_unique<TNetSerialDevice>()), Active(Local.get())
-{
-}
+{}
 
 int TAnySerialDevice::Open(const QString& path)
 {

@@ -14,13 +14,11 @@ TUserEnvironment TUserEnvironment::FromProcess()
 
 TProgramPaths::TProgramPaths(const QString& programDir, const QString& programFileName)
     : TProgramPaths(programDir, programDir, programFileName)
-{
-}
+{}
 
 TProgramPaths::TProgramPaths(const QString& installDir, const QString& dataDir, const QString& programFileName)
     : ProgramDir(QDir::cleanPath(installDir)), DataDir(QDir::cleanPath(dataDir)), FileName(programFileName)
-{
-}
+{}
 
 TProgramPaths TProgramPaths::FromApplication()
 {
@@ -44,8 +42,9 @@ QString DataDirFor(const QString& installDir, bool installDirWritable, const TUs
 {
     if (installDirWritable)
         return QDir::cleanPath(installDir);
-    const QString base = QDir::isAbsolutePath(env.XdgDataHome) ? env.XdgDataHome
-                                                               : QDir(env.Home).filePath(QStringLiteral(".local/share"));
+    const QString base = QDir::isAbsolutePath(env.XdgDataHome)
+                             ? env.XdgDataHome
+                             : QDir(env.Home).filePath(QStringLiteral(".local/share"));
     return QDir::cleanPath(QDir(base).filePath(QStringLiteral("kiv")));
 }
 

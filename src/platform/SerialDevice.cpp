@@ -39,8 +39,8 @@ TSerialDevice::TTransfer MoveBytes(int fd, short event, size_t count, uint32_t t
         }
         if (ready == 0) {
             if (waitMs == 0)
-                return result;   // time-out: fewer bytes, no error
-            continue;            // woke at the deadline; the next round sees 0 left and ends
+                return result; // time-out: fewer bytes, no error
+            continue;          // woke at the deadline; the next round sees 0 left and ends
         }
         if (entry.revents & POLLNVAL) {
             result.Error = EBADF;
@@ -58,7 +58,7 @@ TSerialDevice::TTransfer MoveBytes(int fd, short event, size_t count, uint32_t t
                 result.Error = errno;
                 return result;
             }
-            if (event == POLLIN) {   // readable yet nothing to read: the other end hung up
+            if (event == POLLIN) { // readable yet nothing to read: the other end hung up
                 result.Error = EIO;
                 return result;
             }

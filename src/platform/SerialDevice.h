@@ -72,7 +72,7 @@ private:
     int Failed(const char* call, int error);
 
     int Fd = -1;
-    bool Exclusive = false;   // TIOCEXCL set, to be cleared on close
+    bool Exclusive = false; // TIOCEXCL set, to be cleared on close
     const char* LastCall = "";
     uint32_t ReadTimeoutMs = 0;
     uint32_t WriteTimeoutMs = 0;

@@ -88,7 +88,7 @@ QList<TSerialPortEntry> TPosixSerialPortSystem::Ports() const
     for (const QFileInfo& link : byId.entryInfoList(QDir::System | QDir::Files | QDir::NoDotAndDotDot, QDir::Name)) {
         const QString device = link.canonicalFilePath();
         if (device.isEmpty())
-            continue;   // a link whose adapter is gone
+            continue; // a link whose adapter is gone
         TSerialPortEntry entry{device, link.absoluteFilePath(), QString()};
         for (const QSerialPortInfo& info : infos)
             if (info.systemLocation() == device)

@@ -5,9 +5,9 @@
 
 // One serial device present on this machine.
 struct TSerialPortEntry {
-    QString Device;        // /dev/ttyUSB0
-    QString ById;          // its stable name under /dev/serial/by-id, or empty
-    QString Description;   // maker, product and serial number as far as known
+    QString Device;      // /dev/ttyUSB0
+    QString ById;        // its stable name under /dev/serial/by-id, or empty
+    QString Description; // maker, product and serial number as far as known
 
     // The name to store and open: the stable one when there is one, as a plain name changes with
     // the order adapters are plugged in.

@@ -11,8 +11,7 @@
 
 EWriteError::EWriteError(const QString& path, const QString& reason)
     : Exception(QStringLiteral("Cannot write file %1: %2").arg(path, reason))
-{
-}
+{}
 
 namespace {
 
@@ -138,7 +137,6 @@ QString OneLine(const QString& text)
     line.replace(QLatin1Char('\n'), QLatin1Char(' '));
     return line;
 }
-
 
 QByteArray LinesToBytes(const QStringList& lines)
 {

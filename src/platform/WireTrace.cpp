@@ -83,8 +83,7 @@ void TWireTrace::Flush()
 
 TTracedSerialDevice::TTracedSerialDevice(std::unique_ptr<TSerialDevice> device, TWireTrace& trace)
     : Device(std::move(device)), Trace(trace)
-{
-}
+{}
 
 int TTracedSerialDevice::Noted(const QString& what, int error)
 {

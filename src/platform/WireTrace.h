@@ -45,8 +45,8 @@ private:
     TSink Sink;
     TClock Clock;
     std::optional<TDirection> Gathering;
-    QByteArray Line;        // stamp, direction and the hexadecimal bytes so far
-    QByteArray Printable;   // the same bytes as text, '.' for what does not print
+    QByteArray Line;      // stamp, direction and the hexadecimal bytes so far
+    QByteArray Printable; // the same bytes as text, '.' for what does not print
 };
 
 // A serial device that tells a trace what passes through it: the bytes read and written, opens,

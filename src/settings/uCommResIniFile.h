@@ -11,8 +11,7 @@ class TCommResIniFile {
 public:
     explicit TCommResIniFile(TIniFile* iniFile = nullptr, TDialogs* dialogs = nullptr)
         : IniFile(iniFile), Dialogs(dialogs)
-    {
-    }
+    {}
     void SetIniFile(TIniFile* iniFile) { IniFile = iniFile; }
     void SetDialogs(TDialogs* dialogs) { Dialogs = dialogs; }
 

@@ -14,8 +14,8 @@ namespace {
 // that file as a language file (language "ModemInit" is ModemInit.txt), or stand for it in a
 // listing; the default language may only be named exactly as it is.
 const char* const OwnFileNames[] = {
-    "ModemInit", "kiv", "lang", "DefLang", "KivHelp", "ENCDER_ID", "ENCODER_IDDB", "FAULTS_ID", "ENCPROPID",
-    "ENCALIAS", "ENCALIAS_DB",
+    "ModemInit",    "kiv",       "lang",      "DefLang",  "KivHelp",     "ENCDER_ID",
+    "ENCODER_IDDB", "FAULTS_ID", "ENCPROPID", "ENCALIAS", "ENCALIAS_DB",
 };
 
 qsizetype IndexOfIgnoringCase(const QStringList& items, const QString& name)

@@ -39,8 +39,7 @@ QString FromStored(const QString& text)
 
 TLangIniFile::TLangIniFile(const QString& programDir, const QString& languageName)
     : TIniFile(QDir(programDir).filePath(languageName + QStringLiteral(".txt"))), Name(languageName)
-{
-}
+{}
 
 QString TLangIniFile::ReadText(const QString& key, const QString& defaultText)
 {

@@ -13,15 +13,15 @@ struct TRemoteLocation {
     enum class TKind { None, Folder, Server };
 
     TKind Kind = TKind::None;
-    QString Folder;          // a folder
-    QString User;            // a server; empty parts are left to the client library's defaults
+    QString Folder; // a folder
+    QString User;   // a server; empty parts are left to the client library's defaults
     QString Password;
     QString Host;
     int Port = -1;
     QString DatabaseName;
-    QStringList Options;     // the URI's query as key=value texts, in the client library's names
-    QString Problem;         // why a text that names a server cannot be used; empty when it can
-    QString Written;         // the setting as written (may hold the password: never show it)
+    QStringList Options; // the URI's query as key=value texts, in the client library's names
+    QString Problem;     // why a text that names a server cannot be used; empty when it can
+    QString Written;     // the setting as written (may hold the password: never show it)
 
     bool IsServer() const { return Kind == TKind::Server; }
     bool Usable() const { return Kind != TKind::None && Problem.isEmpty(); }

@@ -19,10 +19,8 @@ bool DeliverShowingErrors(const std::function<bool()>& deliver, TDialogs& dialog
     return false;
 }
 
-TKivApplication::TKivApplication(int& argc, char** argv, TDialogs& dialogs)
-    : QApplication(argc, argv), Dialogs(dialogs)
-{
-}
+TKivApplication::TKivApplication(int& argc, char** argv, TDialogs& dialogs) : QApplication(argc, argv), Dialogs(dialogs)
+{}
 
 TKivApplication::~TKivApplication()
 {

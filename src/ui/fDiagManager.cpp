@@ -47,8 +47,8 @@ TImageList::TImageList(const QString& name, std::array<QIcon, 2> images, QObject
 }
 
 TDiagManager::TDiagManager(TDialogs& dialogs, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint
-                          | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+    : QWidget(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                          | Qt::WindowCloseButtonHint),
       Dialogs(dialogs)
 {
     EnsureKivResources();
@@ -102,10 +102,10 @@ void TDiagManager::CreateComponents()
     StaticText1->setObjectName(QStringLiteral("StaticText1"));
     StaticText1->setGeometry(10, 68, 148, 17);
 
-    ImageList1 = new TImageList(QStringLiteral("ImageList1"),
-                                {QIcon(QStringLiteral(":/images/arrow-expand.png")),
-                                 QIcon(QStringLiteral(":/images/arrow-collapse.png"))},
-                                this);
+    ImageList1 = new TImageList(
+        QStringLiteral("ImageList1"),
+        {QIcon(QStringLiteral(":/images/arrow-expand.png")), QIcon(QStringLiteral(":/images/arrow-collapse.png"))},
+        this);
     btnArrow = new QToolButton(this);
     btnArrow->setObjectName(QStringLiteral("btnArrow"));
     btnArrow->setAutoRaise(true);
@@ -177,8 +177,9 @@ void TDiagManager::Init(TLangIniFile* langFile)
     btnRstEncoder->setText(langFile->ReadText(QStringLiteral("btnRstEncoder"), QStringLiteral("Reset av givare")));
     btnOptions->setText(langFile->ReadText(QStringLiteral("btnOptions"), QStringLiteral("Inställningar")));
     StatusPanels[0]->setText(langFile->ReadText(QStringLiteral("aStatusBar"), QStringLiteral("F1 för Hjälp")));
-    sDBFunction = langFile->ReadText(QStringLiteral("sDBFunction"),
-                                     QStringLiteral("Slå på repeterad uppdatering innan du kan spara\ntill databasen."));
+    sDBFunction =
+        langFile->ReadText(QStringLiteral("sDBFunction"),
+                           QStringLiteral("Slå på repeterad uppdatering innan du kan spara\ntill databasen."));
     setWindowTitle(langFile->ReadText(QStringLiteral("DiagManager"), QStringLiteral("Kiv")) + QStringLiteral(" V2.0"));
     bitbtnDatabase->setText(langFile->ReadText(QStringLiteral("bitbtnDatabase"), QStringLiteral("Spara till databas")));
     btnDBViewer->setText(langFile->ReadText(QStringLiteral("btnDBViewer"), QStringLiteral("Visa DBViewer...")));

@@ -45,8 +45,8 @@ int PortOf(const QString& name)
 const QString TDiagOptions::LangPlaceholder = QStringLiteral("<välj språk>");
 
 TDiagOptions::TDiagOptions(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint
-                          | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                          | Qt::WindowCloseButtonHint)
 {
     EnsureKivResources();
     setObjectName(QStringLiteral("DiagOptions"));
@@ -209,7 +209,8 @@ void TDiagOptions::UpdateLanguage(TLangIniFile* langFile)
     langFile->SetSection(QStringLiteral("DiagOptions"));
     setWindowTitle(langFile->ReadText(QStringLiteral("DiagOptions"), QStringLiteral("Inställningar")));
     SetCaption(lbLangTitle, langFile->ReadText(QStringLiteral("lbLangTitle"), QStringLiteral("Språk:")));
-    SetCaption(lbComDevice, langFile->ReadText(QStringLiteral("lbComDevice"), QStringLiteral("Enhet för vald serieport:")));
+    SetCaption(lbComDevice,
+               langFile->ReadText(QStringLiteral("lbComDevice"), QStringLiteral("Enhet för vald serieport:")));
     btnOk->setText(langFile->ReadText(QStringLiteral("btnOk"), QStringLiteral("OK")));
     cbUseModem->setText(langFile->ReadText(QStringLiteral("cbUseModem"), QStringLiteral("Använd modem")));
     cbUseModem->resize(std::max(97, cbUseModem->sizeHint().width()), cbUseModem->height());
@@ -365,8 +366,9 @@ void TDiagOptions::RefreshDevices()
             cbComDevice->clear();
             auto* model = static_cast<QStandardItemModel*>(cbComDevice->model());
             for (const TSerialPortEntry& entry : entries) {
-                const QString tip = entry.ById.isEmpty() ? entry.Description
-                                                         : entry.Description + QStringLiteral(" (") + entry.Device + QLatin1Char(')');
+                const QString tip = entry.ById.isEmpty()
+                                        ? entry.Description
+                                        : entry.Description + QStringLiteral(" (") + entry.Device + QLatin1Char(')');
                 auto* path = new QStandardItem(entry.Preferred());
                 path->setToolTip(tip.trimmed());
                 auto* description = new QStandardItem(tip.trimmed());
@@ -391,7 +393,8 @@ void TDiagOptions::ShowDeviceInfo()
 {
     const int item = cbComDevice->findText(cbComDevice->currentText(), Qt::MatchExactly);
     const QString info = item >= 0 ? cbComDevice->itemData(item, Qt::ToolTipRole).toString() : QString();
-    lbComDeviceInfo->setText(lbComDeviceInfo->fontMetrics().elidedText(info, Qt::ElideMiddle, lbComDeviceInfo->width()));
+    lbComDeviceInfo->setText(
+        lbComDeviceInfo->fontMetrics().elidedText(info, Qt::ElideMiddle, lbComDeviceInfo->width()));
     lbComDeviceInfo->setToolTip(info);
 }
 

@@ -28,8 +28,8 @@ constexpr int WriteChunk = TDialScript::TransferBufferSize - 1;
 } // namespace
 
 TDialScript::TDialScript(const QString& programDir, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
-    , ProgramDir(programDir)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      ProgramDir(programDir)
 {
     setObjectName("DialScript");
     setWindowTitle("Dialing");

@@ -113,10 +113,11 @@ TKIV::TKIV(TDialogs& dialogs, QWidget* parent)
     move(520, 224);
     SetHelpContext(this, HelpContext);
     CreateComponents();
-    for (const char* name : {"lbPartNumTitle", "lbPartNum", "lbSerialNumTitle", "lbSerialNum", "lbSoftVerTitle",
-                             "lbSoftVer", "lbHardVerTitle", "lbHardVer", "lbUnitsPerRevTitle", "lbUnitsPerRev",
-                             "lbTitleOperatingTime", "lbOperatingTime", "lbTitleFreq", "lbFreq", "lbTitleTemp",
-                             "lbTemp", "lbTitleMaxTemp", "lbMaxTemp", "lbTitleMinTemp", "lbMinTemp",
+    for (const char* name : {"lbPartNumTitle",     "lbPartNum",     "lbSerialNumTitle",     "lbSerialNum",
+                             "lbSoftVerTitle",     "lbSoftVer",     "lbHardVerTitle",       "lbHardVer",
+                             "lbUnitsPerRevTitle", "lbUnitsPerRev", "lbTitleOperatingTime", "lbOperatingTime",
+                             "lbTitleFreq",        "lbFreq",        "lbTitleTemp",          "lbTemp",
+                             "lbTitleMaxTemp",     "lbMaxTemp",     "lbTitleMinTemp",       "lbMinTemp",
                              "lbStoredFaults"})
         DesignPlaces.insert(Label(name), Label(name)->geometry());
     for (QWidget* widget : std::initializer_list<QWidget*>{btnOpen, btnSingleUpdate, btnUp, btnDown, Panel1})
@@ -435,8 +436,7 @@ void TKIV::FitTexts()
                    {lbPartNum, lbSerialNum, lbSoftVer, lbHardVer, lbUnitsPerRev}, 4);
     const QWidget* bevel1 = Component(QStringLiteral("Bevel1"));
     FitTitleColumn({Label("lbTitleOperatingTime"), Label("lbTitleFreq"), Label("lbTitleTemp")},
-                   {Label("lbOperatingTime"), Label("lbFreq"), Label("lbTemp")},
-                   bevel1->geometry().right() + 3);
+                   {Label("lbOperatingTime"), Label("lbFreq"), Label("lbTemp")}, bevel1->geometry().right() + 3);
     FitTitleColumn({Label("lbTitleMaxTemp"), Label("lbTitleMinTemp")}, {Label("lbMaxTemp"), Label("lbMinTemp")},
                    storedFaults->geometry().left() + TextWidth(storedFaults) + 8);
 
@@ -458,8 +458,8 @@ void TKIV::FitTexts()
     }
     const QRect table = DesignPlaces.value(Panel1);
     const int wantedRight = table.left() + TableWidthNeeded();
-    const int shift = std::clamp(wantedRight + 8 - buttonsLeft, 0,
-                                 std::max(0, grpbDignosticData->width() - 6 - buttonsRight));
+    const int shift =
+        std::clamp(wantedRight + 8 - buttonsLeft, 0, std::max(0, grpbDignosticData->width() - 6 - buttonsRight));
     for (QPushButton* button : buttons)
         button->move(button->x() + shift, button->y());
     const int right = std::min(wantedRight, buttonsLeft + shift - 8);
@@ -473,7 +473,7 @@ int TKIV::TableWidthNeeded() const
     for (int i = 0; i < 5; ++i)
         width += std::max(metrics.horizontalAdvance(HeaderModel->headerData(i, Qt::Horizontal).toString()),
                           MaxItemWidth(Lists[i]))
-            + 15;
+                 + 15;
     return width;
 }
 
@@ -734,8 +734,7 @@ void TKIV::SetComponentText(const QString& component, const QString& text)
         label->setText(text);
         if (DesignPlaces.contains(label))
             FitTexts();
-    }
-    else if (auto* button = qobject_cast<QAbstractButton*>(widget))
+    } else if (auto* button = qobject_cast<QAbstractButton*>(widget))
         button->setText(text);
     else if (auto* group = qobject_cast<QGroupBox*>(widget))
         group->setTitle(text);

@@ -98,8 +98,8 @@ void TTrendFrm::CreateComponents()
     FaultSeries->setBorderColor(Qt::black);
     TrendChart->addSeries(FaultSeries);
 
-    for (QAbstractSeries* series : std::initializer_list<QAbstractSeries*>{TempSeries, MaxTempSeries, MinTempSeries,
-                                                                           FaultSeries}) {
+    for (QAbstractSeries* series :
+         std::initializer_list<QAbstractSeries*>{TempSeries, MaxTempSeries, MinTempSeries, FaultSeries}) {
         series->attachAxis(TimeAxis);
         series->attachAxis(TempAxis);
     }
@@ -244,7 +244,8 @@ void TTrendFrm::ExportPng()
     if (path.isEmpty())
         return;
     if (!chvTrend->grab().save(path, "PNG"))
-        Dialogs.MessageDlg(EWriteError(path, QStringLiteral("the picture could not be saved")).Message(), TMsgDlgType::Error, mbOK);
+        Dialogs.MessageDlg(EWriteError(path, QStringLiteral("the picture could not be saved")).Message(),
+                           TMsgDlgType::Error, mbOK);
 }
 
 void TTrendFrm::UpdateLanguage(TLangIniFile* langFile)

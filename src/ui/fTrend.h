@@ -26,8 +26,8 @@ class TTrendFrm : public QWidget, public TObserver, public TLangClient {
     Q_OBJECT
 public:
     // Asks for the name of a file to save; empty when the user cancels.
-    using TAskFileName = std::function<QString(QWidget* parent, const QString& caption, const QString& fileName,
-                                               const QString& filter)>;
+    using TAskFileName =
+        std::function<QString(QWidget* parent, const QString& caption, const QString& fileName, const QString& filter)>;
 
     TTrendFrm(TTrendObs& trend, TDialogs& dialogs, QWidget* parent = nullptr);
     ~TTrendFrm() override;

@@ -35,8 +35,7 @@ void TCommResObs::Update(TSubject* subject, int32_t code)
                 Actions.GoOffline();
         }
         break;
-    default:
-        break;
+    default: break;
     }
 }
 

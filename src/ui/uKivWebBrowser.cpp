@@ -13,7 +13,7 @@
 namespace {
 // A page that never answers must not leave the window waiting for ever.
 constexpr int FetchTimeoutMs = 20000;
-}
+} // namespace
 
 TKivTextBrowser::TKivTextBrowser(QWidget* parent) : QTextBrowser(parent) {}
 

@@ -37,8 +37,7 @@ void TUpdateTimerObs::Update(TSubject* subject, int32_t code)
                 ControlWindow->ShowUpdateLed(false);
         }
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -49,9 +48,9 @@ void TUpdateTimerObs::UpdateLanguage(TLangIniFile* langFile)
         ControlWindow->btnUpdate->setText(
             langFile->ReadText(QStringLiteral("btnUpdate"), QStringLiteral("Rep. uppdatering")));
         langFile->SetSection(QStringLiteral("DiagOptions"));
-        TDiagOptions::SetCaption(Options->lbUpdateInterval,
-                                 langFile->ReadText(QStringLiteral("lbUpdateInterval"),
-                                                    QStringLiteral("Uppdateringsintervall: (s)")));
+        TDiagOptions::SetCaption(
+            Options->lbUpdateInterval,
+            langFile->ReadText(QStringLiteral("lbUpdateInterval"), QStringLiteral("Uppdateringsintervall: (s)")));
         QStringList labels;
         for (int i = 0; i < TUpdateTimer::IntervalCount; ++i)
             labels << TUpdateTimer::IntervalLabel(i);

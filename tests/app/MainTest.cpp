@@ -97,7 +97,10 @@ protected:
         Main->StartUp(Control.get());
     }
 
-    QString Text(const char* component) const { return Main->MainWindow->ComponentText(QString::fromLatin1(component)); }
+    QString Text(const char* component) const
+    {
+        return Main->MainWindow->ComponentText(QString::fromLatin1(component));
+    }
 
     TRequestCounts Counts() const
     {
@@ -329,7 +332,7 @@ TEST_F(MainTest, IdentityFollowsTheSoftwareVersion)
         SCOPED_TRACE(c.Name);
         Sim.SetRam(0x61, c.Version);
         Sim.SetEepromBytes(112, {0x33, 0x2B, 0x6A, 0x02}); // 40512307
-        Sim.SetEeprom(5, 0x14);                             // lowest temperature +20
+        Sim.SetEeprom(5, 0x14);                            // lowest temperature +20
         Main->ReadIdentity();
         Main->ReadDiagnostics();
         EXPECT_EQ(Text("lbPartNum"), c.NewPartNumber ? QStringLiteral("405123-07") : QStringLiteral("40512307"));

@@ -79,7 +79,8 @@ QStringList Placeholders(const QString& stored)
         (found.back().isDigit() ? numbered : ordered) << found;
     }
     numbered.sort();
-    return ordered + numbered + QStringList{QString::number(stored.count(QStringLiteral("\\n"))) + QStringLiteral(" \\n")};
+    return ordered + numbered
+           + QStringList{QString::number(stored.count(QStringLiteral("\\n"))) + QStringLiteral(" \\n")};
 }
 
 // The texts of a window that do not fit the room their component gives them: labels and buttons
@@ -98,7 +99,8 @@ QStringList CutOffTexts(QWidget& window)
         if (need > room)
             cut << QStringLiteral("%1 %2 \"%3\": needs %4 px, has %5")
                        .arg(window.objectName(),
-                            widget->objectName().isEmpty() ? widget->parentWidget()->objectName() : widget->objectName(),
+                            widget->objectName().isEmpty() ? widget->parentWidget()->objectName()
+                                                           : widget->objectName(),
                             text)
                        .arg(need)
                        .arg(room);
@@ -155,7 +157,9 @@ struct TKivRun {
 TEST(ShippedLanguageTest, EnglishHasEveryTextKivReadsAndNoOther)
 {
     QTemporaryDir folder;
-    { TKivRun kiv(folder.path()); }
+    {
+        TKivRun kiv(folder.path());
+    }
     const std::map<QString, TText> swedish = ReadTexts(folder.filePath(QStringLiteral("DefLang.txt")));
     const std::map<QString, TText> english = ReadTexts(ShippedEnglish);
     ASSERT_GT(swedish.size(), 100u) << "Kiv filled its default language";
@@ -174,7 +178,8 @@ TEST(ShippedLanguageTest, EnglishHasEveryTextKivReadsAndNoOther)
     for (const auto& [id, text] : english) {
         if (!swedish.count(id))
             extra << Line(text);
-        if (text.Value.contains(QRegularExpression(QStringLiteral("[åäöÅÄÖ]"))) || text.Value == QLatin1String("NoValue"))
+        if (text.Value.contains(QRegularExpression(QStringLiteral("[åäöÅÄÖ]")))
+            || text.Value == QLatin1String("NoValue"))
             untranslated << Line(text);
     }
     const auto listed = [](const QStringList& lines) { return lines.join(QLatin1Char('\n')).toStdString(); };
@@ -189,7 +194,8 @@ TEST(ShippedLanguageTest, FirstStartOffersEnglishKeepsSwedishAndSwitchesWhenChos
 {
     QTemporaryDir folder;
     for (const char* name : {"English.txt", "lang.lst"})
-        ASSERT_TRUE(QFile::copy(ShippedFolder + QLatin1Char('/') + QLatin1String(name), folder.filePath(QLatin1String(name))))
+        ASSERT_TRUE(
+            QFile::copy(ShippedFolder + QLatin1Char('/') + QLatin1String(name), folder.filePath(QLatin1String(name))))
             << name;
     const QByteArray shipped = ReadAll(folder.filePath(QStringLiteral("English.txt")));
     const std::map<QString, TText> english = ReadTexts(ShippedEnglish);
@@ -207,7 +213,10 @@ TEST(ShippedLanguageTest, FirstStartOffersEnglishKeepsSwedishAndSwitchesWhenChos
         EXPECT_EQ(kiv.Control->btnOptions->text(), options);
         EXPECT_EQ(kiv.Main->ApplIniFile->ReadLangIndex(), 0);
     }
-    { TKivRun again(folder.path()); EXPECT_EQ(again.Control->btnOptions->text(), options) << "chosen for the next start"; }
+    {
+        TKivRun again(folder.path());
+        EXPECT_EQ(again.Control->btnOptions->text(), options) << "chosen for the next start";
+    }
     QStringList added;
     for (const QByteArray& line : ReadAll(folder.filePath(QStringLiteral("English.txt"))).split('\n'))
         if (!shipped.split('\n').contains(line))
@@ -225,7 +234,8 @@ TEST(ShippedLanguageTest, WithEnglishChosenNoWindowCutsATextOff)
             ASSERT_TRUE(QFile::copy(ShippedFolder + QLatin1Char('/') + QLatin1String(name),
                                     folder.filePath(QLatin1String(name))));
         if (*language)
-            WriteAll(folder.filePath(QStringLiteral("kiv.ini")), QByteArray("[Application]\r\nLangIndex=") + language + "\r\n");
+            WriteAll(folder.filePath(QStringLiteral("kiv.ini")),
+                     QByteArray("[Application]\r\nLangIndex=") + language + "\r\n");
         TKivRun kiv(folder.path());
         TMain& main = *kiv.Main;
         QStringList cut;

@@ -25,15 +25,15 @@ const QString PortNotSet = QStringLiteral("Serial communication port is not set.
 
 struct TBrokenFolder {
     const char* Name;
-    QString ComPort;          // the line's value as the user wrote it
-    QString LangIndex;        // empty: no key
-    QByteArray LangList;      // lang.lst; empty: no file
-    QByteArray DefLang;       // DefLang.txt; empty: no file
-    QStringList Unreadable;   // files the folder does not let Kiv read
-    QStringList Unwritable;   // files the folder does not let Kiv write
+    QString ComPort;        // the line's value as the user wrote it
+    QString LangIndex;      // empty: no key
+    QByteArray LangList;    // lang.lst; empty: no file
+    QByteArray DefLang;     // DefLang.txt; empty: no file
+    QStringList Unreadable; // files the folder does not let Kiv read
+    QStringList Unwritable; // files the folder does not let Kiv write
     bool ReadOnlyFolder;
-    QStringList Messages;     // exactly the boxes shown, in order; %DIR% is the program folder
-    QString Port;             // the port Kiv runs with
+    QStringList Messages; // exactly the boxes shown, in order; %DIR% is the program folder
+    QString Port;         // the port Kiv runs with
 };
 
 using TFiles = QHash<QString, QByteArray>;
@@ -64,14 +64,46 @@ TEST(StartUpTest, BrokenProgramFoldersNeverStopKivAndLoseNothing)
         {"port that is not one of the four", "COM9", "", "", "", {}, {}, false, {PortNotSet}, "COM1"},
         {"device path as port", "/dev/ttyUSB0", "", "", "", {}, {}, false, {PortNotSet}, "COM1"},
         {"empty port", "", "", "", "", {}, {}, false, {PortNotSet}, "COM1"},
-        {"read-only program folder", "COM3", "", "", "", {}, {}, true,
-         {notWritable.arg(QStringLiteral("%DIR%/kiv.ini"))}, "COM3"},
-        {"unreadable settings file", "COM2", "", "", "", {QStringLiteral("kiv.ini")}, {}, false,
-         {PortNotSet, notReadable.arg(QStringLiteral("%DIR%/kiv.ini")), firstTime}, "COM1"},
-        {"unwritable default language file", "COM1", "", "", "[Main]\r\nsAckResetEncoder=Radera?\r\n", {},
-         {QStringLiteral("DefLang.txt")}, false, {notWritable.arg(QStringLiteral("%DIR%/DefLang.txt"))}, "COM1"},
-        {"language name that leaves the folder", "COM4", "0", "../etc/evil\r\n", "", {}, {}, false,
-         {QStringLiteral("Invalid language name \"../etc/evil\"")}, "COM4"},
+        {"read-only program folder",
+         "COM3",
+         "",
+         "",
+         "",
+         {},
+         {},
+         true,
+         {notWritable.arg(QStringLiteral("%DIR%/kiv.ini"))},
+         "COM3"},
+        {"unreadable settings file",
+         "COM2",
+         "",
+         "",
+         "",
+         {QStringLiteral("kiv.ini")},
+         {},
+         false,
+         {PortNotSet, notReadable.arg(QStringLiteral("%DIR%/kiv.ini")), firstTime},
+         "COM1"},
+        {"unwritable default language file",
+         "COM1",
+         "",
+         "",
+         "[Main]\r\nsAckResetEncoder=Radera?\r\n",
+         {},
+         {QStringLiteral("DefLang.txt")},
+         false,
+         {notWritable.arg(QStringLiteral("%DIR%/DefLang.txt"))},
+         "COM1"},
+        {"language name that leaves the folder",
+         "COM4",
+         "0",
+         "../etc/evil\r\n",
+         "",
+         {},
+         {},
+         false,
+         {QStringLiteral("Invalid language name \"../etc/evil\"")},
+         "COM4"},
     };
 
     for (const TBrokenFolder& row : rows) {

@@ -109,9 +109,9 @@ TEST_F(LinkOnSim, MemorySelectionPicksTheCommand)
     Protocol.SetMemMode(1);
     EXPECT_TRUE(Protocol.WriteByte(0x62, 0x44));
     EXPECT_EQ(Sim.RequestLog(), (std::vector<TBytes>{{0x00, 0x81, 0x00, 0x03},
-                                                      {0x00, 0x80, 0x00, 0x03},
-                                                      {0x00, 0x90, 0x00, 0x62, 0xFF, 0xF1},
-                                                      {0x00, 0x91, 0x00, 0x62, 0x44, 0x37}}));
+                                                     {0x00, 0x80, 0x00, 0x03},
+                                                     {0x00, 0x90, 0x00, 0x62, 0xFF, 0xF1},
+                                                     {0x00, 0x91, 0x00, 0x62, 0x44, 0x37}}));
     EXPECT_EQ(Sim.Ram(0x62), 0xFF);
     EXPECT_EQ(Sim.Eeprom(0x62), 0x44);
 }
@@ -194,7 +194,7 @@ TEST_F(LinkOnSim, BlockReadAsksByteByByteAndStepsTheProgress)
 
 TEST_F(LinkOnSim, BlocksWrapAtTheEndOfTheAddressSpace)
 {
-    Protocol.ProgressBar = nullptr;   // a link without a bar works all the same
+    Protocol.ProgressBar = nullptr; // a link without a bar works all the same
     const TBytes written{0x11, 0x22, 0x33};
     Protocol.WriteBlock(0xFFFF, written.data(), 3);
     EXPECT_EQ(Sim.Ram(0xFFFF), 0x11);
@@ -239,14 +239,20 @@ TEST(SerialBiDir, PortFailuresBecomeErrorsWithBothCodes)
         int32_t ErrorCode;
         std::vector<char> Calls;
     } cases[] = {
-        {"short write", [](FakeSerialDevice& d) { d.WriteLimit = 2; },
-         "Serial BiDirectional Error: Error code -3 when writing, communication resource error code -1", -3,
+        {"short write",
+         [](FakeSerialDevice& d) { d.WriteLimit = 2; },
+         "Serial BiDirectional Error: Error code -3 when writing, communication resource error code -1",
+         -3,
          {'P', 'W', 'P'}},
-        {"write error", [](FakeSerialDevice& d) { d.WriteError = EIO; },
-         "Serial BiDirectional Error: Error code -3 when writing, communication resource error code 5", -3,
+        {"write error",
+         [](FakeSerialDevice& d) { d.WriteError = EIO; },
+         "Serial BiDirectional Error: Error code -3 when writing, communication resource error code 5",
+         -3,
          {'P', 'W', 'P'}},
-        {"read error", [](FakeSerialDevice& d) { d.ReadError = EIO; },
-         "Serial BiDirectional Error: Error code -1 when reading, communication resource error code 5", -1,
+        {"read error",
+         [](FakeSerialDevice& d) { d.ReadError = EIO; },
+         "Serial BiDirectional Error: Error code -1 when reading, communication resource error code 5",
+         -1,
          {'P', 'W', 'R', 'P'}},
     };
     for (const auto& c : cases) {

@@ -19,7 +19,7 @@ QString FirstLine(const QString& message)
 // The port on the slave of a fresh pty, selected as COM1 and watched by a recorder.
 struct CommResOnPty : ::testing::Test {
     PtyPair Pty;
-    CodeRecorder Seen;   // outlives Res, whose destruction closes the port and notifies
+    CodeRecorder Seen; // outlives Res, whose destruction closes the port and notifies
     TCommRes Res;
     CommResOnPty()
     {
@@ -62,7 +62,8 @@ TEST(CommRes, SelectingPortsFollowsTheNameRules)
 
     for (const char* bad : {"com1", "COM5", "COM0", "", " COM1"}) {
         EXPECT_EQ(MessageOf<ECommResError>([&] { res.SetComPort(QString::fromLatin1(bad)); }),
-                  "Unknown communication port.") << bad;
+                  "Unknown communication port.")
+            << bad;
     }
     EXPECT_TRUE(seen.Take().empty());
     EXPECT_EQ(res.GetComPort(), "COM3");
@@ -114,7 +115,7 @@ TEST_F(CommResOnPty, FailedOpensCarryTheErrnoAndTheErrorCodeStaysSet)
     EXPECT_EQ(Res.GetErrorCode(), ENOENT);
     EXPECT_EQ(FirstLine(MessageOf<ECommResError>([&] { Res.Open(); })),
               "Could not open communication port COM2, error code 2.");
-    EXPECT_EQ(Seen.Take(), (std::vector<int32_t>{1}));   // the same code again notifies nothing
+    EXPECT_EQ(Seen.Take(), (std::vector<int32_t>{1})); // the same code again notifies nothing
 
     // Another holder of the device makes it busy.
     TCommRes holder;

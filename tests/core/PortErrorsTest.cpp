@@ -17,8 +17,7 @@ public:
     QStringList Holders(const QString&) const override { return Others; }
 
     QList<TSerialPortEntry> Present{
-        {"/dev/ttyUSB0", "/dev/serial/by-id/usb-FTDI_FT232R_A1-if00-port0", "FTDI FT232R A1"},
-        {"/dev/ttyS0", "", ""}};
+        {"/dev/ttyUSB0", "/dev/serial/by-id/usb-FTDI_FT232R_A1-if00-port0", "FTDI FT232R A1"}, {"/dev/ttyS0", "", ""}};
     QString Group = QStringLiteral("dialout");
     QStringList Others{QStringLiteral("4711 (minicom)")};
 };
@@ -77,7 +76,8 @@ TEST(PortErrorsTest, WhatTheMachineCannotTellFallsBackToPlainAdvice)
               "/dev/ttyUSB3: open: No such file or directory. Är adaptern ansluten? Ingen serieenhet hittades.");
     EXPECT_EQ(ExplainPortError({EBUSY, "flock", "/dev/ttyUSB3", {}}, texts, system).toStdString(),
               "/dev/ttyUSB3: flock: Device or resource busy. Enheten används av ett annat program.");
-    EXPECT_TRUE(ExplainPortError({EACCES, "open", "/dev/ttyUSB3", {}}, texts, system).endsWith("usermod -aG dialout anna"));
+    EXPECT_TRUE(
+        ExplainPortError({EACCES, "open", "/dev/ttyUSB3", {}}, texts, system).endsWith("usermod -aG dialout anna"));
 }
 
 // A device server is no adapter: the line names the call and the network's reason, and only a
@@ -89,14 +89,21 @@ TEST(PortErrorsTest, ANetworkDeviceNamesItsCallAndGetsOnlyNetworkAdvice)
         TPortFailure Failure;
         const char* Expected;
     } rows[] = {
-        {"refused", {ECONNREFUSED, "connect", "tcp://10.0.0.5:4001", {}}, "tcp://10.0.0.5:4001: connect: Connection refused."},
-        {"unknown host", {ENXIO, "getaddrinfo", "tcp://encoder.invalid:4001", "Name or service not known"},
+        {"refused",
+         {ECONNREFUSED, "connect", "tcp://10.0.0.5:4001", {}},
+         "tcp://10.0.0.5:4001: connect: Connection refused."},
+        {"unknown host",
+         {ENXIO, "getaddrinfo", "tcp://encoder.invalid:4001", "Name or service not known"},
          "tcp://encoder.invalid:4001: getaddrinfo: Name or service not known."},
-        {"busy", {EBUSY, "connect", "rfc2217://10.0.0.5:2217", {}}, "rfc2217://10.0.0.5:2217: connect: Device or resource busy."},
-        {"closed by the server", {EIO, "recv", "tcp://10.0.0.5:4001", "connection closed by the device server"},
+        {"busy",
+         {EBUSY, "connect", "rfc2217://10.0.0.5:2217", {}},
+         "rfc2217://10.0.0.5:2217: connect: Device or resource busy."},
+        {"closed by the server",
+         {EIO, "recv", "tcp://10.0.0.5:4001", "connection closed by the device server"},
          "tcp://10.0.0.5:4001: recv: connection closed by the device server. Kontrollera nätverket och enhetsservern "
          "och tryck på Online."},
-        {"reset while sending", {EIO, "send", "rfc2217://10.0.0.5:2217", {}},
+        {"reset while sending",
+         {EIO, "send", "rfc2217://10.0.0.5:2217", {}},
          "rfc2217://10.0.0.5:2217: send: Input/output error. Kontrollera nätverket och enhetsservern och tryck på "
          "Online."},
     };

@@ -13,7 +13,8 @@ struct Recorder : TObserver {
     void Update(TSubject*, int32_t code) override
     {
         Log->push_back(Id * 1000 + code);
-        if (Throws) throw std::runtime_error("boom");
+        if (Throws)
+            throw std::runtime_error("boom");
     }
 };
 } // namespace

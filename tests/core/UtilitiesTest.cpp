@@ -7,8 +7,14 @@ TEST(Utilities, HexToInt)
         const char* Text;
         int32_t Value;
     } cases[] = {
-        {"$1A", 26}, {"ff", 255}, {"$", 0}, {"7FFF", 32767}, {"", 0},
-        {"$0000FFFF", 65535}, {"7fffffff", 0x7fffffff}, {"FFFFFFFF", -1},
+        {"$1A", 26},
+        {"ff", 255},
+        {"$", 0},
+        {"7FFF", 32767},
+        {"", 0},
+        {"$0000FFFF", 65535},
+        {"7fffffff", 0x7fffffff},
+        {"FFFFFFFF", -1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Text);

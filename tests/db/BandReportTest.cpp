@@ -33,11 +33,16 @@ TBandReport MakeReport(Rows& rows)
     };
     report.PageFooterBand = {"Footer", 6.6, Qt::white, false, {}};
     report.PageFooterBand.AddText("When", 16.9, {}, TReportTextKind::PrintTime, "at ");
-    report.Master = {[&rows] { rows.Master = 0; }, [&rows] { return rows.Master >= int(rows.DetailCounts.size()); },
-                     [&rows] { ++rows.Master; }, {}, {}};
+    report.Master = {[&rows] { rows.Master = 0; },
+                     [&rows] { return rows.Master >= int(rows.DetailCounts.size()); },
+                     [&rows] { ++rows.Master; },
+                     {},
+                     {}};
     report.SubDetail = {[&rows] { rows.Detail = 0; },
                         [&rows] { return rows.Detail >= rows.DetailCounts[rows.Master]; },
-                        [&rows] { ++rows.Detail; }, {}, {}};
+                        [&rows] { ++rows.Detail; },
+                        {},
+                        {}};
     report.BeforePrint = [&rows] { ++rows.BeforePrintCalls; };
     return report;
 }
@@ -211,7 +216,9 @@ TEST(BandReport, ARangeOfPagesOrMastersGivesExactlyThosePagesOfTheWholeReport)
             Rows rows{counts};
             TBandReport report = MakeReport(rows);
             // The masters' own numbers differ from the reference's (which starts at 0): shift them.
-            report.DetailBand.Texts[0].Field = [&rows, &c] { return QString::number(rows.Master - c.Range.FirstMaster); };
+            report.DetailBand.Texts[0].Field = [&rows, &c] {
+                return QString::number(rows.Master - c.Range.FirstMaster);
+            };
             report.SubDetailBand.Texts[0].Field = [&rows, &c] {
                 return QStringLiteral("%1.%2").arg(rows.Master - c.Range.FirstMaster).arg(rows.Detail);
             };

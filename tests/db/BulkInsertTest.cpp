@@ -15,21 +15,25 @@ struct TTableCase {
     const char* Name;
     const KivTables::TTable& Table;
     QString TableName;
-    QStringList Columns;   // the table's own order
-    QStringList Staged;    // the order of a staged line's values
+    QStringList Columns; // the table's own order
+    QStringList Staged;  // the order of a staged line's values
     // The column definitions as the stored databases were created with them, word for word.
     QString Declared;
     QString Text;
 };
 
 const TTableCase TableCases[] = {
-    {"EncoderIds", KivTables::EncoderIds, "ENCODER_ID",
+    {"EncoderIds",
+     KivTables::EncoderIds,
+     "ENCODER_ID",
      {"SerialNr", "StockNumber", "SoftwareVersion", "HardwareVersion"},
      {"SerialNr", "StockNumber", "SoftwareVersion", "HardwareVersion"},
      "SerialNr VARCHAR(10) NOT NULL, StockNumber VARCHAR(10) NOT NULL, SoftwareVersion VARCHAR(5) NOT NULL,"
      " HardwareVersion VARCHAR(5) NOT NULL",
      "SerialNr TEXT NOT NULL, StockNumber TEXT NOT NULL, SoftwareVersion TEXT NOT NULL, HardwareVersion TEXT NOT NULL"},
-    {"Faults", KivTables::Faults, "FAULTS_ID",
+    {"Faults",
+     KivTables::Faults,
+     "FAULTS_ID",
      {"Serialnr", "FaultIndex", "FaultOpTime", "FaultStatus", "FaultFrequency", "FaultTemp", "DateSaved"},
      {"Serialnr", "FaultIndex", "FaultStatus", "FaultFrequency", "FaultOpTime", "FaultTemp", "DateSaved"},
      "Serialnr VARCHAR(10) NOT NULL, FaultIndex VARCHAR(5) NOT NULL, FaultOpTime VARCHAR(10),"
@@ -37,7 +41,9 @@ const TTableCase TableCases[] = {
      " DateSaved VARCHAR(20) NOT NULL",
      "Serialnr TEXT NOT NULL, FaultIndex TEXT NOT NULL, FaultOpTime TEXT, FaultStatus TEXT NOT NULL,"
      " FaultFrequency TEXT, FaultTemp TEXT, DateSaved TEXT NOT NULL"},
-    {"Properties", KivTables::Properties, "EncoderPropertyID",
+    {"Properties",
+     KivTables::Properties,
+     "EncoderPropertyID",
      {"SerialNr", "ActualOpTime", "ActualTemp", "ActualFrequency", "LineCounts", "MaxTemp", "MinTemp", "DateTaken"},
      {"SerialNr", "LineCounts", "ActualOpTime", "ActualTemp", "ActualFrequency", "MaxTemp", "MinTemp", "DateTaken"},
      "SerialNr VARCHAR(10) NOT NULL, ActualOpTime VARCHAR(10) NOT NULL,"
@@ -45,8 +51,13 @@ const TTableCase TableCases[] = {
      " MaxTemp VARCHAR(10) NOT NULL, MinTemp VARCHAR(10) NOT NULL, DateTaken VARCHAR(20) NOT NULL",
      "SerialNr TEXT NOT NULL, ActualOpTime TEXT NOT NULL, ActualTemp TEXT NOT NULL, ActualFrequency TEXT NOT NULL,"
      " LineCounts TEXT NOT NULL, MaxTemp TEXT NOT NULL, MinTemp TEXT NOT NULL, DateTaken TEXT NOT NULL"},
-    {"Aliases", KivTables::Aliases, "AliasTab", {"Alias", "Serienr"}, {"Alias", "Serienr"},
-     "Alias VARCHAR(20) NOT NULL, Serienr VARCHAR(10) NOT NULL", "Alias TEXT NOT NULL, Serienr TEXT NOT NULL"},
+    {"Aliases",
+     KivTables::Aliases,
+     "AliasTab",
+     {"Alias", "Serienr"},
+     {"Alias", "Serienr"},
+     "Alias VARCHAR(20) NOT NULL, Serienr VARCHAR(10) NOT NULL",
+     "Alias TEXT NOT NULL, Serienr TEXT NOT NULL"},
 };
 
 class KivTablesTest : public ::testing::TestWithParam<TTableCase> {};
@@ -101,7 +112,8 @@ protected:
         QSqlQuery q(Db);
         EXPECT_TRUE(q.exec(QStringLiteral("SELECT a, b FROM T ORDER BY rowid")));
         while (q.next())
-            rows.push_back({q.value(0).toString(), q.value(1).isNull() ? QStringLiteral("<null>") : q.value(1).toString()});
+            rows.push_back(
+                {q.value(0).toString(), q.value(1).isNull() ? QStringLiteral("<null>") : q.value(1).toString()});
         return rows;
     }
 
@@ -120,13 +132,14 @@ TEST_F(SqliteBulkInserter, InsertsEveryRowInOrderAcrossFullAndPartBatches)
                                      QStringLiteral("T.TXT"));
         for (int i = 0; i < count; ++i)
             inserter.Add(Row(i), i + 2);
-        inserter.Add({QString(), QString()}, count + 2);   // empty texts are values, not NULL
+        inserter.Add({QString(), QString()}, count + 2); // empty texts are values, not NULL
         inserter.Flush();
     }
     const QList<QStringList> rows = Rows();
     ASSERT_EQ(rows.size(), count + 1);
     for (int i = 0; i < count; ++i)
-        EXPECT_EQ(rows[i], (QStringList{QString::number(i), i % 3 == 0 ? QStringLiteral("<null>") : QStringLiteral("b%1").arg(i)}));
+        EXPECT_EQ(rows[i], (QStringList{QString::number(i),
+                                        i % 3 == 0 ? QStringLiteral("<null>") : QStringLiteral("b%1").arg(i)}));
     EXPECT_EQ(rows.back(), (QStringList{QString(), QString()}));
     QSqlQuery q(Db);
     ASSERT_TRUE(q.exec(QStringLiteral("SELECT count(*) FROM T WHERE b IS NULL")) && q.next());

@@ -76,11 +76,13 @@ TEST_F(DbFixture, EverySavedReadingArrivesOnceAfterRandomKills)
     Mod = MakeDataMod();
     ConnectRemote();
     Mod->UpdateDatabase();
-    const QStringList saved = QString::fromLatin1(ReadAll(Program.path() + "/saved.log")).split('\n', Qt::SkipEmptyParts);
+    const QStringList saved =
+        QString::fromLatin1(ReadAll(Program.path() + "/saved.log")).split('\n', Qt::SkipEmptyParts);
     ASSERT_GT(saved.size(), 0) << "the children saved nothing to test";
 
     QMap<QString, int> props;
-    for (const QStringList& row : RemoteRows("SELECT ActualOpTime, count(*) FROM EncoderPropertyID GROUP BY ActualOpTime"))
+    for (const QStringList& row :
+         RemoteRows("SELECT ActualOpTime, count(*) FROM EncoderPropertyID GROUP BY ActualOpTime"))
         props[row[0]] = row[1].toInt();
     QMap<QString, int> faults;
     for (const QStringList& row : RemoteRows("SELECT FaultOpTime, count(*) FROM FAULTS_ID GROUP BY FaultOpTime"))

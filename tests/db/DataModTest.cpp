@@ -32,7 +32,8 @@ TEST_F(DbFixture, CreatesTheLocalDatabaseWhenMissing)
     // An empty master: past its end, details empty, nothing to locate.
     EXPECT_TRUE(Mod->EncoderIDTab.Active());
     EXPECT_TRUE(Mod->EncoderIDTab.Eof());
-    EXPECT_EQ(Mod->FaultsIDTable.RecordCount() + Mod->EncoderPropIDTab.RecordCount() + Mod->EncAliasTab.RecordCount(), 0);
+    EXPECT_EQ(Mod->FaultsIDTable.RecordCount() + Mod->EncoderPropIDTab.RecordCount() + Mod->EncAliasTab.RecordCount(),
+              0);
     EXPECT_FALSE(Mod->LocateEncoder("1"));
     EXPECT_EQ(Mod->DataSourceText(), "Data Source=" + Program.path() + "/DB/KIV.db");
 }
@@ -58,12 +59,16 @@ TEST_F(DbFixture, SaveStagesExactLinesAndUpdateCarriesThemIntoTheRemoteDatabase)
     Mod->SaveSnapshot(Window.Reading(), true);
 
     EXPECT_EQ(Bytes(TF::EncoderIds), IdsHeader + "\"1234\",\"405123-07\",\"2.1\",\"1.3\"\r\n");
-    EXPECT_EQ(Bytes(TF::Faults), FaultsHeader
-                                     + "\"1234\",\"15\",\"FaultStatus15\",\"Freq15\",\"OpTime15\",\"Temp15\",\"2025-03-04 10:11:12\"\r\n"
-                                       "\"1234\",\"14\",\"FaultStatus14\",\"Freq14\",\"OpTime14\",\"Temp14\",\"2025-03-04 10:11:12\"\r\n");
+    EXPECT_EQ(Bytes(TF::Faults),
+              FaultsHeader
+                  + "\"1234\",\"15\",\"FaultStatus15\",\"Freq15\",\"OpTime15\",\"Temp15\",\"2025-03-04 10:11:12\"\r\n"
+                    "\"1234\",\"14\",\"FaultStatus14\",\"Freq14\",\"OpTime14\",\"Temp14\",\"2025-03-04 10:11:12\"\r\n");
     // The degree sign is the single byte 0xB0.
     EXPECT_EQ(Bytes(TF::Properties), PropsHeader
-                                         + "\"1234\",\"2048 ppr\",\"1234\",\"23 \xb0" "C\",\"1500 Hz\",\"45 \xb0" "C\",\"-12 \xb0" "C\",\"2025-03-04 10:11:12\"\r\n");
+                                         + "\"1234\",\"2048 ppr\",\"1234\",\"23 \xb0"
+                                           "C\",\"1500 Hz\",\"45 \xb0"
+                                           "C\",\"-12 \xb0"
+                                           "C\",\"2025-03-04 10:11:12\"\r\n");
     EXPECT_EQ(Bytes(TF::Aliases), "Alias;Serienr\r\n\"Press 7\",\"1234\"\r\n");
 
     ConnectRemote();
@@ -130,8 +135,9 @@ TEST_F(DbFixture, IdentityStagingConsultsTheExport)
     Window.ShowEncoder("601");
     Mod->SaveSnapshot(Window.Reading(), true);
     Mod->SaveSnapshot(Window.Reading(), true); // staged already: not twice
-    EXPECT_EQ(Bytes(TF::EncoderIds), IdsHeader + "\"600\",\"405123-07\",\"2.1\",\"1.3\"\r\n"
-                                                 "\"601\",\"405123-07\",\"2.1\",\"1.3\"\r\n");
+    EXPECT_EQ(Bytes(TF::EncoderIds), IdsHeader
+                                         + "\"600\",\"405123-07\",\"2.1\",\"1.3\"\r\n"
+                                           "\"601\",\"405123-07\",\"2.1\",\"1.3\"\r\n");
 }
 
 TEST_F(DbFixture, AliasFilesContainSearchesExportAndStagedAliases)
@@ -178,8 +184,9 @@ TEST_F(DbFixture, FailedUpdateLeavesDatabaseAndStagingFilesAsTheyWere)
         Window.ShowFaults({"3"});
         Mod->SaveSnapshot(Window.Reading(), false);
         Mod->UpdateDatabase(); // one reading in, exports written
-        const auto before = RemoteRows("SELECT count(*) FROM FAULTS_ID UNION ALL SELECT count(*) FROM EncoderPropertyID"
-                                       " UNION ALL SELECT count(*) FROM ENCODER_ID UNION ALL SELECT count(*) FROM AliasTab");
+        const auto before =
+            RemoteRows("SELECT count(*) FROM FAULTS_ID UNION ALL SELECT count(*) FROM EncoderPropertyID"
+                       " UNION ALL SELECT count(*) FROM ENCODER_ID UNION ALL SELECT count(*) FROM AliasTab");
 
         Mod->SelectDatabase(false);
         Window.ShowEncoder("6", "1");
@@ -317,7 +324,8 @@ TEST_F(DbFixture, CursorsFollowTheMaster)
         master.Next();
     }
     EXPECT_EQ(seen, (QStringList{"A1:alias-A1:1", "B2:alias-B2:2", "C3:alias-C3:1"}));
-    EXPECT_EQ(Mod->EncAliasQry(), (QList<TDataMod::TAliasRow>{{"alias-A1", "A1"}, {"alias-B2", "B2"}, {"alias-C3", "C3"}}));
+    EXPECT_EQ(Mod->EncAliasQry(),
+              (QList<TDataMod::TAliasRow>{{"alias-A1", "A1"}, {"alias-B2", "B2"}, {"alias-C3", "C3"}}));
 
     TDbCursorModel grid(Mod->FaultsIDTable, {"FaultIndex", "DateSaved"});
     Mod->LocateEncoder("B2");
@@ -410,7 +418,8 @@ TEST_F(DbFixture, OneSaveCarriesOneDateTextAndItsIdentityFirst)
 {
     // The clock moves on every time it is read; the save still forms one text.
     int reads = 0;
-    TDataMod mod(Program.path(), Dialogs, [&] { return Now.addSecs(reads++); }, QLocale(QLocale::Swedish, QLocale::Sweden));
+    TDataMod mod(
+        Program.path(), Dialogs, [&] { return Now.addSecs(reads++); }, QLocale(QLocale::Swedish, QLocale::Sweden));
     // The alias is known from an earlier, interrupted first save, but the identity never made it.
     WriteFile(TF::Aliases, "Alias;Serienr\r\n\"Press\",\"88\"\r\n");
     Window.ShowEncoder("88");
@@ -530,8 +539,9 @@ TEST_F(DbFixture, AFileWithoutItsHeaderHasItsFirstLineImported)
 
 TEST_F(DbFixture, ABadLineCanBeSetAsideSoThatTheRestImports)
 {
-    WriteFile(TF::Faults, FaultsHeader + "\"5\",\"0\",\"OK\",NULL,NULL,NULL,\"d\"\r\n\"5\",\"1\r\n"
-                                         "\"5\",\"2\",\"OK\",NULL,NULL,NULL,\"d\"\r\n");
+    WriteFile(TF::Faults, FaultsHeader
+                              + "\"5\",\"0\",\"OK\",NULL,NULL,NULL,\"d\"\r\n\"5\",\"1\r\n"
+                                "\"5\",\"2\",\"OK\",NULL,NULL,NULL,\"d\"\r\n");
     ConnectRemote();
     Dialogs.Answers = {TModalResult::Yes};
     Mod->UpdateDatabase();

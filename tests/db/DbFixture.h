@@ -27,9 +27,9 @@ public:
 
     void ShowEncoder(const QString& serial, const QString& part = QStringLiteral("405123-07"))
     {
-        Labels = {{"lbSerialNum", serial},   {"lbPartNum", part},           {"lbSoftVer", "2.1"},
-                  {"lbHardVer", "1.3"},      {"lbUnitsPerRev", "2048 ppr"}, {"lbOpTime", "1234"},
-                  {"lbTemp", "23 \u00b0C"},  {"lbFreq", "1500 Hz"},         {"lbMaxTemp", "45 \u00b0C"},
+        Labels = {{"lbSerialNum", serial},     {"lbPartNum", part},           {"lbSoftVer", "2.1"},
+                  {"lbHardVer", "1.3"},        {"lbUnitsPerRev", "2048 ppr"}, {"lbOpTime", "1234"},
+                  {"lbTemp", "23 \u00b0C"},    {"lbFreq", "1500 Hz"},         {"lbMaxTemp", "45 \u00b0C"},
                   {"lbMinTemp", "-12 \u00b0C"}};
         Lists.clear();
     }
@@ -61,8 +61,8 @@ protected:
 
     std::unique_ptr<TDataMod> MakeDataMod()
     {
-        auto mod = std::make_unique<TDataMod>(Program.path(), Dialogs, [this] { return Now; },
-                                              QLocale(QLocale::Swedish, QLocale::Sweden));
+        auto mod = std::make_unique<TDataMod>(
+            Program.path(), Dialogs, [this] { return Now; }, QLocale(QLocale::Swedish, QLocale::Sweden));
         mod->LockWaitMs = 500;
         mod->RemoteDir = [this] { return RemoteFolder.path(); };
         return mod;
@@ -88,7 +88,8 @@ protected:
     // Rows of a statement on a database file, through a connection of the test's own.
     static QList<QStringList> Rows(const QString& dbPath, const QString& sql)
     {
-        return SqlRows(QStringLiteral("QSQLITE"), [&](QSqlDatabase& db) { db.setDatabaseName(dbPath); }, sql);
+        return SqlRows(
+            QStringLiteral("QSQLITE"), [&](QSqlDatabase& db) { db.setDatabaseName(dbPath); }, sql);
     }
 
     // Runs statements on a database file, through a connection of the test's own.

@@ -34,13 +34,17 @@ protected:
         return names;
     }
     QList<QPointF> Readings() const { return Series(History().ReadingChart(), "serReadingTemp")->points(); }
-    static qreal Ms(const char* text) { return qreal(QDateTime::fromString(text, "yyyy-MM-dd HH:mm:ss").toMSecsSinceEpoch()); }
+    static qreal Ms(const char* text)
+    {
+        return qreal(QDateTime::fromString(text, "yyyy-MM-dd HH:mm:ss").toMSecsSinceEpoch());
+    }
 };
 
 TEST_F(FaultHistoryTest, ChartsHoldTheCurrentEncodersSavedFaultsAndReadingsAndFollowTheNavigator)
 {
     // 1003's three faults saved once more with a later reading: still three faults.
-    Exec(RemotePath(), {QString("INSERT INTO FAULTS_ID VALUES('1003','1','10','80','2500','50','2025-03-09 09:00:00')")});
+    Exec(RemotePath(),
+         {QString("INSERT INTO FAULTS_ID VALUES('1003','1','10','80','2500','50','2025-03-09 09:00:00')")});
     Mod->SelectDatabase(true);
     Mod->LocateEncoder("1001");
     auto* open = Find<QToolButton>("tbtnHistory");
@@ -84,11 +88,12 @@ TEST_F(FaultHistoryTest, ChartsHoldTheCurrentEncodersSavedFaultsAndReadingsAndFo
 
 TEST_F(FaultHistoryTest, RowsWithoutNumbersAndTheNoFaultRowAreLeftOut)
 {
-    Exec(RemotePath(), {"INSERT INTO FAULTS_ID VALUES('1002','0',NULL,'OK',NULL,NULL,'2025-03-05 08:00:00')",
-                        "INSERT INTO FAULTS_ID VALUES('1002','4','x','ZZ','500','30','2025-03-05 08:00:00')",
-                        "INSERT INTO FAULTS_ID VALUES('1002','5','77','08','500 Hz','31 °C','2025-03-05 08:00:00')",
-                        "INSERT INTO EncoderPropertyID VALUES('1002','8','hot','500','512','30','0','2025-03-06 08:00:00')",
-                        "INSERT INTO EncoderPropertyID VALUES('1002','8','23 °C','500','512','30','0','not a date')"});
+    Exec(RemotePath(),
+         {"INSERT INTO FAULTS_ID VALUES('1002','0',NULL,'OK',NULL,NULL,'2025-03-05 08:00:00')",
+          "INSERT INTO FAULTS_ID VALUES('1002','4','x','ZZ','500','30','2025-03-05 08:00:00')",
+          "INSERT INTO FAULTS_ID VALUES('1002','5','77','08','500 Hz','31 °C','2025-03-05 08:00:00')",
+          "INSERT INTO EncoderPropertyID VALUES('1002','8','hot','500','512','30','0','2025-03-06 08:00:00')",
+          "INSERT INTO EncoderPropertyID VALUES('1002','8','23 °C','500','512','30','0','not a date')"});
     Mod->SelectDatabase(true);
     Mod->LocateEncoder("1002");
     const std::vector<TFaultHistoryPoint> faults = FaultHistoryPoints(Mod->FaultsIDTable);

@@ -66,7 +66,8 @@ class InitRemoteDatabaseTest : public DbFixture {
 protected:
     TIniFile Ini{Program.filePath("kiv.ini")};
     TApplIniFile Settings{&Ini};
-    const QString CopyMsg = "Detta kommer att skrivar \u00f6ver den \rbefintliga fj\u00e4rrdatabasen,forts\u00e4tt \u00e4nd\u00e5?";
+    const QString CopyMsg =
+        "Detta kommer att skrivar \u00f6ver den \rbefintliga fj\u00e4rrdatabasen,forts\u00e4tt \u00e4nd\u00e5?";
     const QString CopyError = "Kan inte kopiera till en \u00f6ppen databas!";
 };
 

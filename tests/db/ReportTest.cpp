@@ -40,8 +40,7 @@ Flow FlowOf(const TReportLayout& layout)
 
 // Runs action once a visible modal window of type T turns up (the code under test opens it with exec).
 // The watch ends when the window turns up; a caller expecting none deletes what this returns.
-template <class T>
-QPointer<QTimer> WhenShown(const std::function<void(T*)>& action)
+template <class T> QPointer<QTimer> WhenShown(const std::function<void(T*)>& action)
 {
     auto* timer = new QTimer;
     timer->setInterval(10);
@@ -112,8 +111,8 @@ TEST_F(ReportFixture, EachEncoderLineIsFollowedByExactlyItsOwnFaultLinesOnPagesW
     for (const QString& page : pages) {
         EXPECT_TRUE(page.contains(QRegularExpression("Serialnumber +Index +Op Time +Fault Status +Frequency +Temp"
                                                      " +Date/Time Saved")));
-        EXPECT_TRUE(page.contains(QRegularExpression("Printed: *2025-03-04 10:11:12 +Data Source=" +
-                                                     QRegularExpression::escape(RemotePath()))));
+        EXPECT_TRUE(page.contains(QRegularExpression("Printed: *2025-03-04 10:11:12 +Data Source="
+                                                     + QRegularExpression::escape(RemotePath()))));
         for (const QString& line : page.split('\n')) {
             const QString s = line.simplified();
             if (QRegularExpression("^100[123]$").match(s).hasMatch())
@@ -150,7 +149,8 @@ TEST_F(ReportFixture, PrintShowsEveryPageInTheModalPreviewWhichSavesThemAsPdf)
         // Every encoder and every page unless the user narrows them.
         for (const char* name : {"spnFromEncoder", "spnToEncoder", "spnFromPage", "spnToPage"})
             offered << range->findChild<QSpinBox*>(name)->text();
-        offered << range->findChild<QLabel*>("lblFromSerial")->text() << range->findChild<QLabel*>("lblToSerial")->text();
+        offered << range->findChild<QLabel*>("lblFromSerial")->text()
+                << range->findChild<QLabel*>("lblToSerial")->text();
         WhenShown<QPrintPreviewDialog>([&](QPrintPreviewDialog* preview) {
             pages = preview->findChild<QPrintPreviewWidget*>()->pageCount();
             auto* save = preview->findChild<QAction*>("actSavePdf");
@@ -188,9 +188,10 @@ TEST_F(ReportFixture, TheChosenEncodersAndPagesAreAllThatIsLaidOutAndCancelShows
     TReportLayout layout = View->QRMDForm().Prepare(range.Range());
     ASSERT_EQ(layout.Pages.size(), 1u);
     QStringList lines = FlowOf(layout).Lines;
-    EXPECT_EQ(lines.mid(0, 3), (QStringList{"TitleBand1:Kiv Report",
-                                            "ColumnHeaderBand1:Serialnumber|Index|Op Time|Fault Status|Frequency|Temp|Date/Time Saved",
-                                            "DetailBand1:1002"}));
+    EXPECT_EQ(lines.mid(0, 3),
+              (QStringList{"TitleBand1:Kiv Report",
+                           "ColumnHeaderBand1:Serialnumber|Index|Op Time|Fault Status|Frequency|Temp|Date/Time Saved",
+                           "DetailBand1:1002"}));
     EXPECT_EQ(lines.size(), 3 + 1 + 3);
 
     // Encoder 1 alone, its second page: the column header and the rest of 1001's faults.

@@ -4,15 +4,15 @@
 
 TEST(StagedLine, FormatsQuotedValuesAndNull)
 {
-    EXPECT_EQ(FormatStagedLine({QString("1234"), QString("0"), QString("OK"), std::nullopt, std::nullopt,
-                                std::nullopt, QString("2025-03-04 10:11:12")}),
+    EXPECT_EQ(FormatStagedLine({QString("1234"), QString("0"), QString("OK"), std::nullopt, std::nullopt, std::nullopt,
+                                QString("2025-03-04 10:11:12")}),
               QString("\"1234\",\"0\",\"OK\",NULL,NULL,NULL,\"2025-03-04 10:11:12\""));
     EXPECT_EQ(FormatStagedLine({QString("say \"hi\""), QString()}), QString("\"say \"\"hi\"\"\",\"\""));
 }
 
 TEST(StagedLine, ReadsBackEveryValueWhole)
 {
-    const TStagedValues values{QString("a\"b"), std::nullopt, QString(""), QString("'); DROP TABLE AliasTab; --"),
+    const TStagedValues values{QString("a\"b"), std::nullopt,   QString(""),    QString("'); DROP TABLE AliasTab; --"),
                                QString("\"\""), QString("x,y"), QString("NULL")};
     TStagedValues back;
     QString reason;
@@ -32,14 +32,14 @@ TEST(StagedLine, LineBreakInAValueNeverSplitsTheLine)
 TEST(StagedLine, RejectsMalformedLines)
 {
     const char* bad[] = {
-        "\"a\",\"b",      // unterminated
-        "\"a\" ,\"b\"",   // blank before the comma
-        "\"a\",b",        // bare text
-        "\"a\",\"b\",",   // trailing comma
-        "\"a\"",          // too few values
+        "\"a\",\"b",         // unterminated
+        "\"a\" ,\"b\"",      // blank before the comma
+        "\"a\",b",           // bare text
+        "\"a\",\"b\",",      // trailing comma
+        "\"a\"",             // too few values
         "\"a\",\"b\",\"c\"", // too many values
-        "\"a\"\"b\"",     // one value, quote doubled, not two values
-        "\"a\",null",     // NULL is written in capitals only
+        "\"a\"\"b\"",        // one value, quote doubled, not two values
+        "\"a\",null",        // NULL is written in capitals only
     };
     for (const char* line : bad) {
         TStagedValues values;
@@ -63,7 +63,8 @@ TEST(DateText, LocaleShortDateAndTimeWithSecondsWithinTwentyCharacters)
 TEST(DateText, ReadsBackToTheSameMomentInEveryForm)
 {
     const QDateTime when(QDate(2025, 12, 31), QTime(23, 59, 58));
-    const QLocale locales[] = {QLocale(QLocale::Swedish, QLocale::Sweden), QLocale(QLocale::English, QLocale::UnitedStates),
+    const QLocale locales[] = {QLocale(QLocale::Swedish, QLocale::Sweden),
+                               QLocale(QLocale::English, QLocale::UnitedStates),
                                QLocale(QLocale::German, QLocale::Germany), QLocale(QLocale::Japanese, QLocale::Japan)};
     for (const QLocale& locale : locales) {
         SCOPED_TRACE(locale.name().toStdString());

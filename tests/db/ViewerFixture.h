@@ -24,7 +24,8 @@ protected:
         DbFixture::SetUp();
         CopyDataFile(Mod->LocalDatabasePath(), RemoteFolder.path());
         Exec(RemotePath(), SeedStatements());
-        Exec(Mod->LocalDatabasePath(), {"INSERT INTO ENCODER_ID VALUES('L1','P-1','1.0','1.0'),('L2','P-2','1.0','1.0')"});
+        Exec(Mod->LocalDatabasePath(),
+             {"INSERT INTO ENCODER_ID VALUES('L1','P-1','1.0','1.0'),('L2','P-2','1.0','1.0')"});
         Mod->Reconnect();
         View = std::make_unique<TKivDBViewFrm>(*Mod, Dialogs);
         ApplyLanguage(TLangIniFile::DefaultLanguage());
@@ -44,7 +45,10 @@ protected:
                      "('1001','2','120','04','1000','39','%2'),('1001','1','90','01','500','35','%3')")
                  .arg(Reading2, Reading1, Orphan);
         for (int i = 1; i <= 3; ++i)
-            s << QString("INSERT INTO FAULTS_ID VALUES('1003','%1','%2','80','2500','50','%3')").arg(i).arg(i * 10).arg(Reading2);
+            s << QString("INSERT INTO FAULTS_ID VALUES('1003','%1','%2','80','2500','50','%3')")
+                     .arg(i)
+                     .arg(i * 10)
+                     .arg(Reading2);
         return s;
     }
 
@@ -54,11 +58,7 @@ protected:
         View->UpdateLanguage(&file);
     }
 
-    template <class T>
-    T* Find(const char* name) const
-    {
-        return Component<T>(View.get(), name);
-    }
+    template <class T> T* Find(const char* name) const { return Component<T>(View.get(), name); }
 
     QString Text(const char* lineEdit) const { return Find<QLineEdit>(lineEdit)->text(); }
 

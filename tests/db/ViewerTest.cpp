@@ -18,7 +18,7 @@ namespace {
 
 const QString ConnectionErrorSv =
     QStringLiteral("Fel vid anslutning till server. Kontrollera att rätt sökväg är \rangiven i inställningar!");
-const QStringList AllToolButtons = {"spbtnConnected", "tbtnAlias", "tbtnClose", "tbtnDelete",
+const QStringList AllToolButtons = {"spbtnConnected", "tbtnAlias", "tbtnClose",  "tbtnDelete",
                                     "tbtnHelp",       "tbtnPrint", "tbtnSearch", "tbtnUpdate"};
 
 } // namespace
@@ -31,8 +31,7 @@ TEST_F(ViewerFixture, WithoutARemoteDatabaseShowingFallsBackToTheLocalOneForBrow
         ran = true;
         ASSERT_EQ(Dialogs.Messages.size(), 1u);
         // The engine's reason beside the text: here, the missing file.
-        EXPECT_EQ(Dialogs.Messages[0].Text,
-                  ConnectionErrorSv + "\n\nCould not find file '" + RemotePath() + "'.");
+        EXPECT_EQ(Dialogs.Messages[0].Text, ConnectionErrorSv + "\n\nCould not find file '" + RemotePath() + "'.");
         EXPECT_EQ(Dialogs.Messages[0].Type, TMsgDlgType::Error);
         EXPECT_EQ(Dialogs.Messages[0].Buttons, TMsgDlgButtons(mbOK));
         EXPECT_FALSE(Mod->Remote());
@@ -122,9 +121,19 @@ TEST_F(ViewerFixture, AliasActionAsksReplacesOrRefusesAndAlwaysUpdates)
         {"no alias, empty answer", "1002", {}, {{true, ""}}, {}, 1, {}},
         {"no alias, new one", "1002", {}, {{true, "Valve"}}, {}, 1, {{"Valve", "1002"}}},
         {"alias, No", "1001", {TModalResult::No}, {}, {question}, 0, {{"Pump", "1001"}}},
-        {"alias, Yes, same alias", "1001", {TModalResult::Yes}, {{true, "pump"}}, {question, "Alias finns redan!"}, 1,
+        {"alias, Yes, same alias",
+         "1001",
+         {TModalResult::Yes},
+         {{true, "pump"}},
+         {question, "Alias finns redan!"},
+         1,
          {{"Pump", "1001"}}},
-        {"alias, Yes, replaced", "1001", {TModalResult::Yes}, {{true, "Impeller"}}, {question}, 1,
+        {"alias, Yes, replaced",
+         "1001",
+         {TModalResult::Yes},
+         {{true, "Impeller"}},
+         {question},
+         1,
          {{"Impeller", "1001"}}},
     };
     for (const Case& c : cases) {
@@ -167,7 +176,8 @@ TEST_F(ViewerFixture, TranslationWithoutDetGivesTheEnglishCaptionsAndMessage)
     Dialogs.Answers = {TModalResult::Yes};
     Dialogs.InputAnswers = {{true, "Pump"}};
     View->tbtnAliasClick();
-    EXPECT_EQ(Dialogs.Texts(), (QStringList{"This encoder already has an alias. Replace it?", "Alias already exists!"}));
+    EXPECT_EQ(Dialogs.Texts(),
+              (QStringList{"This encoder already has an alias. Replace it?", "Alias already exists!"}));
     EXPECT_EQ(Dialogs.Messages[1].Type, TMsgDlgType::Error);
     connect->click();
     EXPECT_EQ(connect->text(), "Disconnected");
@@ -215,8 +225,8 @@ TEST_F(ViewerFixture, GridClickShowsTheReadingOfTheSelectedFaultRows)
         grid->selectionModel()->setCurrentIndex(grid->model()->index(*rows.begin(), 0), QItemSelectionModel::NoUpdate);
     };
     auto fields = [this] {
-        return QStringList{Text("DBEdit5"), Text("DBEdit6"), Text("DBEdit7"), Text("DBEdit8"), Text("DBEdit9"),
-                           Text("DBEdit10")};
+        return QStringList{Text("DBEdit5"), Text("DBEdit6"), Text("DBEdit7"),
+                           Text("DBEdit8"), Text("DBEdit9"), Text("DBEdit10")};
     };
     const QStringList first = {"1024", "100", "1500", "20", "40", "-5"};
     const QStringList second = {"2048", "200", "2000", "25", "45", "-10"};
@@ -317,11 +327,20 @@ TEST_F(ViewerFixture, LanguageWritesEveryKeyAndRestoresThePlacement)
 
     TIniFile written(Program.filePath("DefLang.txt"));
     const QStringList keys = written.ReadSection("KivDBViewFrm");
-    EXPECT_EQ(keys, (QStringList{"KivDBViewFrm", "Label2", "Label3", "Label4", "Label5", "Label6", "Label7",
-                                 "Label8", "Label9", "Label10", "Label11", "tbtnUpdate", "tbtnSearch", "tbtnClose",
-                                 "tbtnDelete", "tbtnPrint", "tbtnHelp", "sCopyMsg", "sCopyMsg1", "sCopyMsgError",
-                                 "sConnectionError", "sConnectionError1", "sAliasFound", "sDeleteFunction",
-                                 "FaultOpTime", "FaultFrequency", "DateSaved"}));
+    EXPECT_EQ(keys, (QStringList{"KivDBViewFrm",     "Label2",
+                                 "Label3",           "Label4",
+                                 "Label5",           "Label6",
+                                 "Label7",           "Label8",
+                                 "Label9",           "Label10",
+                                 "Label11",          "tbtnUpdate",
+                                 "tbtnSearch",       "tbtnClose",
+                                 "tbtnDelete",       "tbtnPrint",
+                                 "tbtnHelp",         "sCopyMsg",
+                                 "sCopyMsg1",        "sCopyMsgError",
+                                 "sConnectionError", "sConnectionError1",
+                                 "sAliasFound",      "sDeleteFunction",
+                                 "FaultOpTime",      "FaultFrequency",
+                                 "DateSaved"}));
     EXPECT_EQ(View->windowTitle(), "KIV Database Viewer");
     EXPECT_EQ(Find<QLabel>("Label5")->text(), "Hårdvaruversion");
     EXPECT_EQ(View->CopyMsg(), "Detta kommer att skrivar över den \rbefintliga fjärrdatabasen,fortsätt ändå?");

@@ -5,9 +5,13 @@
 
 TEST(Converters, TemperatureIsOneSignedByte)
 {
-    const struct { const char* Name; uint8_t Raw; int32_t Value; } cases[] = {
-        {"zero", 0x00, 0}, {"highest", 0x7F, 127}, {"lowest", 0x80, -128}, {"minus one", 0xFF, -1},
-        {"below freezing", 0xF6, -10},
+    const struct {
+        const char* Name;
+        uint8_t Raw;
+        int32_t Value;
+    } cases[] = {
+        {"zero", 0x00, 0},       {"highest", 0x7F, 127},        {"lowest", 0x80, -128},
+        {"minus one", 0xFF, -1}, {"below freezing", 0xF6, -10},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -22,8 +26,14 @@ TEST(Converters, TemperatureIsOneSignedByte)
 
 TEST(Converters, FrequencyIsStepsOf500Hertz)
 {
-    const struct { const char* Name; uint8_t Raw; int32_t Value; } cases[] = {
-        {"zero", 0x00, 0}, {"three steps", 0x03, 1500}, {"highest", 0xFF, 127500},
+    const struct {
+        const char* Name;
+        uint8_t Raw;
+        int32_t Value;
+    } cases[] = {
+        {"zero", 0x00, 0},
+        {"three steps", 0x03, 1500},
+        {"highest", 0xFF, 127500},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -32,7 +42,7 @@ TEST(Converters, FrequencyIsStepsOf500Hertz)
         EXPECT_EQ(f.Value(), c.Value);
     }
     TFreq f;
-    f.SetValue(1234);   // truncated toward zero
+    f.SetValue(1234); // truncated toward zero
     EXPECT_EQ(f.GetRaw(), 2);
     EXPECT_EQ(f.Value(), 1234);
 }

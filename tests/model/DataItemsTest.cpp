@@ -12,7 +12,10 @@
 namespace {
 
 using TMake = std::function<std::unique_ptr<TBiDirDataBase>()>;
-template <typename T> TMake Make() { return [] { return std::make_unique<T>(); }; }
+template <typename T> TMake Make()
+{
+    return [] { return std::make_unique<T>(); };
+}
 
 constexpr uint8_t Ram = TBiDirDataBase::MemRam;
 constexpr uint8_t EEProm = TBiDirDataBase::MemEEProm;
@@ -76,7 +79,7 @@ TEST_F(DataItems, DecodeWhatTheyReadFromTheirOwnMemory)
         for (const char* endian : {"LittleEndian", "BigEndian"}) {
             auto item = Configure(c.MakeItem, c.Mem, c.Address);
             item->SetEndianModeStr(endian);
-            Protocol.SetMemMode(otherMem);   // as another reader would have left it
+            Protocol.SetMemMode(otherMem); // as another reader would have left it
             Sim.ClearLog();
             EXPECT_TRUE(item->Execute());
             EXPECT_EQ(item->GetAsText(), c.Text) << endian;
@@ -98,7 +101,7 @@ TEST_F(DataItems, NotifyOnlyWhenTheValueChanges)
     CodeRecorder observer;
     item.Attach(&observer);
 
-    item.Execute();   // RAM holds 0, as the item does
+    item.Execute(); // RAM holds 0, as the item does
     EXPECT_EQ(observer.Count(), 0);
 
     Sim.SetRamBytes(0x78, {0x34, 0x12});
@@ -119,7 +122,7 @@ TEST_F(DataItems, LinkErrorKeepsTheHeldValue)
     item.Attach(&observer);
     Sim.SetRam(0x63, 0x14);
 
-    Protocol.RetryCount = 1;   // a checksum variant was already settled: no retry left
+    Protocol.RetryCount = 1; // a checksum variant was already settled: no retry left
     Sim.SetFaultScript({{1, TSimFault::WrongChecksum}});
     EXPECT_THROW(item.Execute(), ESerialBiDirError);
     EXPECT_EQ(item.Value(), 0);
@@ -184,14 +187,22 @@ TEST_F(DataItems, InvalidTextIsRefusedBeforeAnythingIsWritten)
         TMake MakeItem;
         QString Text;
     } cases[] = {
-        {Make<TBiDirDataAsByte>(), "zz"},   {Make<TBiDirDataAsByte>(), "$"},
-        {Make<TBiDirDataAsByte>(), ""},     {Make<TBiDirDataAsByte>(), "100"},
-        {Make<TBiDirDataAsByte>(), "1$2"},  {Make<TBiDirDataAsShortInt>(), "70000"},
-        {Make<TBiDirDataAsShortInt>(), "-1"}, {Make<TBiDirDataAsShortInt>(), "12a"},
-        {Make<TBiDirDataAsLongInt>(), "2147483648"}, {Make<TBiDirDataAsLongInt>(), "x"},
-        {Make<TBiDirDataAsTemp>(), "128"},  {Make<TBiDirDataAsTemp>(), "-129"},
-        {Make<TBiDirDataAsFreq>(), "-500"}, {Make<TBiDirDataAsFreq>(), "128000"},
-        {Make<TBiDirDataAsOpTime>(), "16777216"}, {Make<TBiDirDataAsOpTime>(), "1.5"},
+        {Make<TBiDirDataAsByte>(), "zz"},
+        {Make<TBiDirDataAsByte>(), "$"},
+        {Make<TBiDirDataAsByte>(), ""},
+        {Make<TBiDirDataAsByte>(), "100"},
+        {Make<TBiDirDataAsByte>(), "1$2"},
+        {Make<TBiDirDataAsShortInt>(), "70000"},
+        {Make<TBiDirDataAsShortInt>(), "-1"},
+        {Make<TBiDirDataAsShortInt>(), "12a"},
+        {Make<TBiDirDataAsLongInt>(), "2147483648"},
+        {Make<TBiDirDataAsLongInt>(), "x"},
+        {Make<TBiDirDataAsTemp>(), "128"},
+        {Make<TBiDirDataAsTemp>(), "-129"},
+        {Make<TBiDirDataAsFreq>(), "-500"},
+        {Make<TBiDirDataAsFreq>(), "128000"},
+        {Make<TBiDirDataAsOpTime>(), "16777216"},
+        {Make<TBiDirDataAsOpTime>(), "1.5"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Text.toStdString());

@@ -108,7 +108,7 @@ TEST_F(DiagObsTest, FaultTableIsRebuiltNewestFirstWithRowZeroClicked)
     EXPECT_EQ(View.Lists["lstbIndex"].last(), "3");
     EXPECT_EQ(View.Lists["lstbOpTime"].mid(0, 2), (QStringList{"1140", "1130"}));
     EXPECT_EQ(View.Lists["lstbFaultStatus"].mid(0, 2), (QStringList{"0C", "31"}));
-    EXPECT_EQ(View.Lists["lstbFreq"][0], "1500");  // no units in the table
+    EXPECT_EQ(View.Lists["lstbFreq"][0], "1500"); // no units in the table
     EXPECT_EQ(View.Lists["lstbTemp"][0], "20");
     for (const char* name : FaultLists)
         EXPECT_EQ(View.Lists[name].size(), 13) << name;

@@ -100,10 +100,11 @@ TEST_P(NetworkLinkTest, ADroppedConnectionEndsTheBlockReadAsAHangUp)
     // The call that failed (mostly the wait for the answer, the request if the server went first)
     // and the network's advice, not an adapter's.
     const QString line = message.section(QLatin1Char('\n'), 1);
-    EXPECT_TRUE(line.startsWith(Server.Address(GetParam()) + ": recv: connection closed by the device server.") ||
-                line.startsWith(Server.Address(GetParam()) + ": send: "))
+    EXPECT_TRUE(line.startsWith(Server.Address(GetParam()) + ": recv: connection closed by the device server.")
+                || line.startsWith(Server.Address(GetParam()) + ": send: "))
         << message.toStdString();
-    EXPECT_TRUE(line.endsWith(". Kontrollera nätverket och enhetsservern och tryck på Online.")) << message.toStdString();
+    EXPECT_TRUE(line.endsWith(". Kontrollera nätverket och enhetsservern och tryck på Online."))
+        << message.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, NetworkLinkTest, ::testing::Values(TMode::Raw, TMode::Rfc2217),
@@ -188,8 +189,8 @@ TEST(NetworkLink, ServersThatRefuseOrNeverAnswerGiveTheLinksErrors)
         EXPECT_TRUE(device->LastFailure().startsWith(QStringLiteral("host no-such-host.invalid: ")))
             << device->LastFailure().toStdString();
         // The resolver's own reason, and no advice about adapters.
-        EXPECT_TRUE(message.contains(QStringLiteral("\ntcp://no-such-host.invalid:4001: getaddrinfo: ") +
-                                     device->LastFailure().section(QStringLiteral(": "), 1) + QStringLiteral(".")))
+        EXPECT_TRUE(message.contains(QStringLiteral("\ntcp://no-such-host.invalid:4001: getaddrinfo: ")
+                                     + device->LastFailure().section(QStringLiteral(": "), 1) + QStringLiteral(".")))
             << message.toStdString();
         EXPECT_FALSE(message.contains(QStringLiteral("adaptern"))) << message.toStdString();
     }

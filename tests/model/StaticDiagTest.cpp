@@ -12,8 +12,8 @@ struct StaticValues {
     explicit StaticValues(TBiDirDiagProtocol* protocol)
     {
         Raw.SetProtocol(protocol);
-        for (TStaticDiag* value : {(TStaticDiag*)&NumOfFaults, (TStaticDiag*)&MaxTemp, (TStaticDiag*)&MinTemp,
-                                   (TStaticDiag*)&OpTime}) {
+        for (TStaticDiag* value :
+             {(TStaticDiag*)&NumOfFaults, (TStaticDiag*)&MaxTemp, (TStaticDiag*)&MinTemp, (TStaticDiag*)&OpTime}) {
             value->SetRawDiag(&Raw);
             value->Attach(&Observer);
         }
@@ -55,7 +55,7 @@ TEST_F(StaticDiag, DecodeAndAcceptBlocks)
     const DiagBlockImage erased;
     const struct {
         const char* Name;
-        const DiagBlockImage* Before;   // read first, or null for fresh values
+        const DiagBlockImage* Before; // read first, or null for fresh values
         DiagBlockImage Block;
         bool Unfiltered;
         int Count, Hours, Max, Min;
@@ -104,8 +104,8 @@ TEST_F(StaticDiag, DecodeAndAcceptBlocks)
 TEST_F(StaticDiag, RefreshNotifiesTheHeldValueAgain)
 {
     StaticValues v(&Protocol);
-    for (TStaticDiag* value : {(TStaticDiag*)&v.NumOfFaults, (TStaticDiag*)&v.MaxTemp, (TStaticDiag*)&v.MinTemp,
-                               (TStaticDiag*)&v.OpTime}) {
+    for (TStaticDiag* value :
+         {(TStaticDiag*)&v.NumOfFaults, (TStaticDiag*)&v.MaxTemp, (TStaticDiag*)&v.MinTemp, (TStaticDiag*)&v.OpTime}) {
         v.Observer.Clear();
         value->Refresh();
         ASSERT_EQ(v.Observer.Count(), 1);
@@ -123,7 +123,7 @@ TEST_F(StaticDiag, BlockReadLeavesEEPromSelectedWhileItemsSelectTheirOwn)
     for (int i = 0; i < 99; ++i)
         block.Bytes[i] = static_cast<uint8_t>(i + 1);
     Sim.SetEepromBytes(0, block.Bytes);
-    Sim.SetEeprom(99, 0xAA);   // just past the block: never read
+    Sim.SetEeprom(99, 0xAA); // just past the block: never read
     Protocol.SetMemMode(0);
 
     EXPECT_TRUE(v.Raw.Execute());

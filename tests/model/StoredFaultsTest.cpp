@@ -20,7 +20,8 @@ DiagBlockImage WithFaults(int n)
     block.Set(96, {0x00, 0x13, 0x88});
     for (int i = std::max(0, n - 13); i < n; ++i) {
         const int hours = 1000 + i;
-        block.Set(16 + 6 * (i % 13), {uint8_t(hours >> 16), uint8_t(hours >> 8), uint8_t(hours), uint8_t(i), 0x03, 0xF6});
+        block.Set(16 + 6 * (i % 13),
+                  {uint8_t(hours >> 16), uint8_t(hours >> 8), uint8_t(hours), uint8_t(i), 0x03, 0xF6});
     }
     return block;
 }
@@ -67,7 +68,11 @@ protected:
 
 TEST_F(StoredFaultsTest, RingIsDecodedNewestFirst)
 {
-    const struct { const char* Name; int N; uint8_t NewestOffset; } cases[] = {
+    const struct {
+        const char* Name;
+        int N;
+        uint8_t NewestOffset;
+    } cases[] = {
         {"none", 0, 0xFF}, {"one", 1, 0}, {"ring full", 13, 72}, {"ring wrapped", 14, 0}, {"highest count", 65534, 0},
     };
     for (const auto& c : cases) {
@@ -80,7 +85,7 @@ TEST_F(StoredFaultsTest, RingIsDecodedNewestFirst)
         for (int p = 0; p < Faults.Count(); ++p) {
             const TStoredFault* f = Faults.Fault(p);
             EXPECT_EQ(f->Index, c.N - p);
-            EXPECT_EQ(f->OpTime.Value(), 1000 + c.N - 1 - p);   // from slot (index - 1) mod 13
+            EXPECT_EQ(f->OpTime.Value(), 1000 + c.N - 1 - p); // from slot (index - 1) mod 13
         }
         EXPECT_EQ(Faults.Fault(Faults.Count()), nullptr);
         EXPECT_EQ(Observer.Count(), 1);
@@ -106,7 +111,13 @@ TEST_F(StoredFaultsTest, FaultFieldsAsText)
 
 TEST_F(StoredFaultsTest, FaultIndexCheck)
 {
-    const struct { const char* Name; int N; uint8_t Status; uint8_t Newest; bool Valid; } cases[] = {
+    const struct {
+        const char* Name;
+        int N;
+        uint8_t Status;
+        uint8_t Newest;
+        bool Valid;
+    } cases[] = {
         {"none, all erased", 0, 0xFF, 0xFF, true},
         {"none, yet a newest offset", 0, 0xFF, 0x00, false},
         {"none, yet marked stored", 0, 0x00, 0x00, false},
@@ -151,7 +162,12 @@ TEST_F(StoredFaultsTest, OperatingTimesMustNotRiseTowardsTheNewest)
 
 TEST_F(StoredFaultsTest, OperatingTimeStatusCheck)
 {
-    const struct { const char* Name; uint8_t Status; std::vector<uint8_t> Hours; bool Valid; } cases[] = {
+    const struct {
+        const char* Name;
+        uint8_t Status;
+        std::vector<uint8_t> Hours;
+        bool Valid;
+    } cases[] = {
         {"stored with hours", 0x00, {0x00, 0x00, 0x78}, true},
         {"stored, hours erased", 0x00, {0xFF, 0xFF, 0xFF}, false},
         {"stored, no hours", 0x00, {0x00, 0x00, 0x00}, false},
@@ -216,24 +232,30 @@ TEST(StoredFaultTexts, StatusDescriptionsInTheCurrentLanguage)
     TStoredFaults faults(dialogs);
     TStoredFault fault(&faults.Texts());
     fault.Status = 0x30;
-    EXPECT_EQ(fault.StatusDescription(), "");   // nothing read yet
+    EXPECT_EQ(fault.StatusDescription(), ""); // nothing read yet
 
     TLangIniFile lang(folder, QStringLiteral("DefLang"));
     faults.UpdateLanguage(&lang);
     const QString s30 = QString::fromUtf8("Avbrott i ledenhet.");
     const QString s01 = QString::fromUtf8("Används ej.");
-    const struct { const char* Name; uint8_t Status; QStringList Lines; } cases[] = {
+    const struct {
+        const char* Name;
+        uint8_t Status;
+        QStringList Lines;
+    } cases[] = {
         {"no bit", 0x00, {}},
         {"interruption", 0x30, {s30}},
         {"interruption and bit 0", 0x31, {s30, s01}},
         {"bit 5 alone", 0x20, {QString::fromUtf8("Delningen är större än programmerad delning.")}},
-        {"bits 7 and 4", 0x90,
+        {"bits 7 and 4",
+         0x90,
          {QString::fromUtf8("Extern nollpulssignal är ej lika med intern nollpulsignal."),
           QString::fromUtf8("Delningen är mindre än programmerad delning.")}},
-        {"every bit", 0xFF,
+        {"every bit",
+         0xFF,
          {QString::fromUtf8("Extern nollpulssignal är ej lika med intern nollpulsignal."),
-          QString::fromUtf8("Externa inkrementala signaler är ej lika med interna inkrementala signaler."),
-          s30, QString::fromUtf8("Nollpuls saknas."), QString::fromUtf8("Tillståndsfel."), s01, s01}},
+          QString::fromUtf8("Externa inkrementala signaler är ej lika med interna inkrementala signaler."), s30,
+          QString::fromUtf8("Nollpuls saknas."), QString::fromUtf8("Tillståndsfel."), s01, s01}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -242,13 +264,13 @@ TEST(StoredFaultTexts, StatusDescriptionsInTheCurrentLanguage)
     }
 
     // All eighteen keys land in the language file, in reading order.
-    EXPECT_EQ(TIniFile(lang.FileName()).ReadSection("TStoredFault"),
-              QStringList({"sFaultStatus_01", "sFaultStatus_02", "sFaultStatus_04", "sFaultStatus_08",
-                           "sFaultStatus_10", "sFaultStatus_20", "sFaultStatus_30", "sFaultStatus_40",
-                           "sFaultStatus_80", "sFaultStatus_UnDef", "sStoredOpTimeIsNotFalling",
-                           "sIndexAndNumOfFaultsMismatch", "sIndexOutOfRange", "sNumOfFaultsOutOfRange",
-                           "sFaultDataStoredUnDef", "sOpTimeOutOfRange", "sOpTimeStoredUnDef",
-                           "sEEPromDataInconsistent"}));
+    EXPECT_EQ(
+        TIniFile(lang.FileName()).ReadSection("TStoredFault"),
+        QStringList({"sFaultStatus_01", "sFaultStatus_02", "sFaultStatus_04", "sFaultStatus_08", "sFaultStatus_10",
+                     "sFaultStatus_20", "sFaultStatus_30", "sFaultStatus_40", "sFaultStatus_80", "sFaultStatus_UnDef",
+                     "sStoredOpTimeIsNotFalling", "sIndexAndNumOfFaultsMismatch", "sIndexOutOfRange",
+                     "sNumOfFaultsOutOfRange", "sFaultDataStoredUnDef", "sOpTimeOutOfRange", "sOpTimeStoredUnDef",
+                     "sEEPromDataInconsistent"}));
 
     // A language change reaches faults decoded before it.
     TIniFile(folder + "English.txt").WriteString("TStoredFault", "sFaultStatus_30", "Interruption.");

@@ -44,7 +44,11 @@ TEST(TrendRing, KeepsTheNewestSamplesWithinItsSpanAndCapacityOldestFirst)
 {
     const std::vector<TRingCase> cases = {
         {"fewer than both bounds", 10, 3600, {0, 1, 2}, {0, 1, 2}},
-        {"older than an hour before the newest are dropped", 10, 3600, {0, 1800, 3600, 3601, 5000}, {1800, 3600, 3601, 5000}},
+        {"older than an hour before the newest are dropped",
+         10,
+         3600,
+         {0, 1800, 3600, 3601, 5000},
+         {1800, 3600, 3601, 5000}},
         {"exactly the span old stays", 10, 3600, {0, 3600}, {0, 3600}},
         {"a full ring drops its oldest", 3, 3600, {0, 1, 2, 3, 4}, {2, 3, 4}},
         {"wrapped several times", 4, 3600, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, {7, 8, 9, 10}},
@@ -99,7 +103,8 @@ TEST(TrendCsv, OneLinePerSampleUnderTheHeaderWithTheMomentKept)
     EXPECT_EQ(lines[0], "time,operating_time_h,frequency_hz,temperature_c,fault_count");
     const QStringList fields = lines[1].split(',');
     ASSERT_EQ(fields.size(), 5);
-    EXPECT_TRUE(QRegularExpression(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}(Z|[+-]\d\d:\d\d)$)").match(fields[0]).hasMatch())
+    EXPECT_TRUE(
+        QRegularExpression(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}(Z|[+-]\d\d:\d\d)$)").match(fields[0]).hasMatch())
         << fields[0].toStdString();
     EXPECT_EQ(QDateTime::fromString(fields[0], Qt::ISODateWithMs).toMSecsSinceEpoch(), a.TimeMs);
     EXPECT_EQ(fields.mid(1), (QStringList{"16777215", "127500", "-12", "14"}));
@@ -202,7 +207,8 @@ TEST_F(TrendObsTest, AnotherEncoderStartsAFreshTrendAndTheExtremesAreAnnounced)
     EXPECT_FALSE(Obs.Ring().Newest().FaultCountGrew) << "40 faults are no growth over the last encoder's 14";
 
     Model.MaxTemp.Refresh();
-    EXPECT_EQ(Window.Codes, (std::vector<int32_t>{TTrendObs::Cleared, TTrendObs::SampleAdded, TTrendObs::ExtremesChanged}));
+    EXPECT_EQ(Window.Codes,
+              (std::vector<int32_t>{TTrendObs::Cleared, TTrendObs::SampleAdded, TTrendObs::ExtremesChanged}));
 }
 
 TEST_F(TrendObsTest, UnwatchedItRecordsNothingAndAPendingSampleIsDropped)

@@ -125,11 +125,13 @@ TEST_F(PgServerTest, ConnectionFaultsNameTheServerAndTheReasonButNotThePassword)
     const TCase cases[] = {
         {"wrong password", QStringLiteral("postgresql://kiv_pw:Hemlig-42@127.0.0.1:%1/postgres").arg(port),
          QStringLiteral("password authentication failed")},
-        {"password as a parameter", QStringLiteral("postgres://kiv_pw@127.0.0.1:%1/postgres?password=Hemlig-42").arg(port),
+        {"password as a parameter",
+         QStringLiteral("postgres://kiv_pw@127.0.0.1:%1/postgres?password=Hemlig-42").arg(port),
          QStringLiteral("password authentication failed")},
         {"no such database", QStringLiteral("postgresql://postgres:Hemlig-42@127.0.0.1:%1/saknas").arg(port),
          QStringLiteral("does not exist")},
-        {"unreachable", QStringLiteral("postgresql://kiv_pw:Hemlig-42@127.0.0.1:%1/postgres").arg(port == 65535 ? 1 : port + 1),
+        {"unreachable",
+         QStringLiteral("postgresql://kiv_pw:Hemlig-42@127.0.0.1:%1/postgres").arg(port == 65535 ? 1 : port + 1),
          QStringLiteral("refused")},
     };
     for (const TCase& c : cases) {
@@ -155,14 +157,14 @@ TEST_F(PgServerTest, BulkInserterCarriesEveryValueUnchanged)
         {QStringLiteral("4711"), QStringLiteral("3"), QStringLiteral("0C"), QStringLiteral("500 Hz"),
          QStringLiteral("12 h"), QStringLiteral("45 \u00B0C"), QStringLiteral("2025-01-01 08:00:00")},
         // Every character COPY's text format treats specially, and no value at all.
-        {QStringLiteral("tab\there"), QStringLiteral("back\\slash"), QStringLiteral("new\nline\r"),
-         std::nullopt, QStringLiteral("\\N"), QStringLiteral(""), QStringLiteral("\u00C5\u00C4\u00D6 \u20AC")},
+        {QStringLiteral("tab\there"), QStringLiteral("back\\slash"), QStringLiteral("new\nline\r"), std::nullopt,
+         QStringLiteral("\\N"), QStringLiteral(""), QStringLiteral("\u00C5\u00C4\u00D6 \u20AC")},
     };
     ASSERT_TRUE(Db.transaction());
-    TPgBulkInserter inserter(Db, QStringLiteral("FAULTS_ID"),
-                             {"Serialnr", "FaultIndex", "FaultStatus", "FaultFrequency", "FaultOpTime", "FaultTemp",
-                              "DateSaved"},
-                             QStringLiteral("FAULTS_ID.TXT"));
+    TPgBulkInserter inserter(
+        Db, QStringLiteral("FAULTS_ID"),
+        {"Serialnr", "FaultIndex", "FaultStatus", "FaultFrequency", "FaultOpTime", "FaultTemp", "DateSaved"},
+        QStringLiteral("FAULTS_ID.TXT"));
     // More rows than one chunk holds, so that the data goes out in several pieces.
     for (int i = 0; i < 5000; ++i)
         inserter.Add(rows[i % 2], i + 2);
@@ -217,9 +219,9 @@ TEST_F(PgServerTest, LocalRowsAreCopiedOnceHoweverOftenTheCopyRuns)
          {"CREATE TABLE ENCODER_ID(SerialNr, StockNumber, SoftwareVersion, HardwareVersion)",
           "CREATE TABLE EncoderPropertyID(SerialNr, ActualOpTime, ActualTemp, ActualFrequency, LineCounts, MaxTemp,"
           " MinTemp, DateTaken)",
-          "CREATE TABLE FAULTS_ID(Serialnr, FaultIndex, FaultOpTime, FaultStatus, FaultFrequency, FaultTemp, DateSaved)",
-          "CREATE TABLE AliasTab(Alias, Serienr)",
-          "INSERT INTO ENCODER_ID VALUES('S1','P','1','2'),('S2','P','1','2')",
+          "CREATE TABLE FAULTS_ID(Serialnr, FaultIndex, FaultOpTime, FaultStatus, FaultFrequency, FaultTemp, "
+          "DateSaved)",
+          "CREATE TABLE AliasTab(Alias, Serienr)", "INSERT INTO ENCODER_ID VALUES('S1','P','1','2'),('S2','P','1','2')",
           "INSERT INTO FAULTS_ID VALUES('S1','1',NULL,'OK',NULL,NULL,'d1'),('S1','1',NULL,'OK',NULL,NULL,'d1'),"
           "('S2','2','5','0C','500','20','d2')",
           "INSERT INTO AliasTab VALUES('Pump','S1')"})

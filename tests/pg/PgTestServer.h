@@ -50,8 +50,8 @@ public:
             db.setUserName(QStringLiteral("postgres"));
             db.setDatabaseName(QStringLiteral("postgres"));
             if (!db.open()) {
-                ADD_FAILURE() << "the test server on port " << port << " does not answer: "
-                              << db.lastError().text().toStdString();
+                ADD_FAILURE() << "the test server on port " << port
+                              << " does not answer: " << db.lastError().text().toStdString();
             } else {
                 QSqlQuery q(db);
                 ok = q.exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name))
@@ -70,8 +70,7 @@ public:
         QProcess p;
         p.start(QStringLiteral("bash"), {QStringLiteral(KIV_SOURCE_DIR "/scripts/pg-server"), command, stateFile});
         if (!p.waitForFinished(180000) || p.exitCode() != 0) {
-            ADD_FAILURE() << "pg-server " << command.toStdString() << ": "
-                          << p.readAllStandardError().toStdString();
+            ADD_FAILURE() << "pg-server " << command.toStdString() << ": " << p.readAllStandardError().toStdString();
             return false;
         }
         return true;
@@ -79,8 +78,8 @@ public:
 };
 
 // Fails the test at once when ctest did not start the server: these tests are never skipped.
-#define REQUIRE_PG_SERVER()                                                                          \
-    do {                                                                                             \
-        if (TPgTestServer::Port() < 0)                                                               \
-            FAIL() << "no test server: run through ctest, which starts it (" KIV_PG_STATE ")";           \
+#define REQUIRE_PG_SERVER()                                                                                            \
+    do {                                                                                                               \
+        if (TPgTestServer::Port() < 0)                                                                                 \
+            FAIL() << "no test server: run through ctest, which starts it (" KIV_PG_STATE ")";                         \
     } while (0)

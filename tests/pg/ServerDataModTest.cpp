@@ -21,8 +21,8 @@ namespace {
 // Rows of a statement on a server database.
 QList<QStringList> ServerRows(const QString& uri, const QString& sql)
 {
-    return SqlRows(PgServer::DriverName, [&](QSqlDatabase& db) { PgServer::Configure(db, ParseRemoteLocation(uri)); },
-                   sql);
+    return SqlRows(
+        PgServer::DriverName, [&](QSqlDatabase& db) { PgServer::Configure(db, ParseRemoteLocation(uri)); }, sql);
 }
 
 QString Count(const QString& uri, const QString& table)
@@ -49,10 +49,10 @@ void StageReadings(const QString& programDir, const QString& serial, int reading
     }
     TextFile::WriteLines(programDir + QStringLiteral("/DB/FAULTS_ID.TXT"), faults);
     TextFile::WriteLines(programDir + QStringLiteral("/DB/ENCPROPID.TXT"), props);
-    TextFile::WriteLines(programDir + QStringLiteral("/DB/ENCDER_ID.TXT"),
-                         {QStringLiteral("Serialnr;PartNum;Softversion;HardwareVersion"),
-                          FormatStagedLine({serial, QStringLiteral("405123-07"), QStringLiteral("2.1"),
-                                            QStringLiteral("1.3")})});
+    TextFile::WriteLines(
+        programDir + QStringLiteral("/DB/ENCDER_ID.TXT"),
+        {QStringLiteral("Serialnr;PartNum;Softversion;HardwareVersion"),
+         FormatStagedLine({serial, QStringLiteral("405123-07"), QStringLiteral("2.1"), QStringLiteral("1.3")})});
 }
 
 void WriteSettings(const QString& programDir, const QString& remote)
@@ -63,7 +63,9 @@ void WriteSettings(const QString& programDir, const QString& remote)
 // The staged faults of a program folder, under their own or an importing name.
 bool FaultsStaged(const QString& programDir)
 {
-    return !QDir(programDir + QStringLiteral("/DB")).entryList({QStringLiteral("FAULTS_ID.TXT*")}, QDir::Files).isEmpty();
+    return !QDir(programDir + QStringLiteral("/DB"))
+                .entryList({QStringLiteral("FAULTS_ID.TXT*")}, QDir::Files)
+                .isEmpty();
 }
 
 class ServerDataModTest : public DbFixture {
@@ -109,8 +111,10 @@ TEST_F(ServerDataModTest, InitialiseUpdateBrowseAliasAndDeleteOnTheServer)
     EXPECT_EQ(Mod->LastImport().Properties, 1);
     EXPECT_FALSE(Exists(TDataMod::TTextFile::Faults));
     EXPECT_EQ(Server("SELECT SerialNr FROM ENCODER_ID ORDER BY rowid"), (QList<QStringList>{{"ab100"}, {"4711001"}}));
-    EXPECT_EQ(Server("SELECT FaultIndex, FaultStatus, DateSaved FROM FAULTS_ID WHERE Serialnr = '4711001' ORDER BY rowid"),
-              (QList<QStringList>{{"2", "FaultStatus2", "2025-03-04 10:11:12"}, {"1", "FaultStatus1", "2025-03-04 10:11:12"}}));
+    EXPECT_EQ(
+        Server("SELECT FaultIndex, FaultStatus, DateSaved FROM FAULTS_ID WHERE Serialnr = '4711001' ORDER BY rowid"),
+        (QList<QStringList>{{"2", "FaultStatus2", "2025-03-04 10:11:12"},
+                            {"1", "FaultStatus1", "2025-03-04 10:11:12"}}));
 
     // The viewer's cursors: the master on the server, the details following it without regard
     // to the case of the serial number.

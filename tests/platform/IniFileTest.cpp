@@ -73,7 +73,8 @@ TEST_F(IniFileTest, TextIsWindows1252OnDiskAndKeptExactly)
     Ini.WriteString("KIV", "sCopyMsg", "Detta kommer att skrivar över den ");
     Ini.WriteString("KIV", "Namn", "Åsa Östlund");
     Ini.WriteString("KIV", "Empty", "");
-    EXPECT_EQ(Bytes(), QByteArray("[KIV]\r\nlbTemp=Temperatur \xB0" "C\r\n"
+    EXPECT_EQ(Bytes(), QByteArray("[KIV]\r\nlbTemp=Temperatur \xB0"
+                                  "C\r\n"
                                   "sCopyMsg=Detta kommer att skrivar \xF6ver den \r\n"
                                   "Namn=\xC5sa \xD6stlund\r\nEmpty=\r\n"));
     EXPECT_EQ(Ini.ReadString("kiv", "LBTEMP", ""), "Temperatur °C");
@@ -94,10 +95,23 @@ TEST_F(IniFileTest, IntegerAndBooleanSyntax)
         const char* Text;
         int32_t Expected; // with default 3
     } cases[] = {
-        {"31", 31},       {"-5", -5},     {"+7", 7},          {"0x1F", 31},        {"0X1f", 31},
-        {"0xFFFFFFFF", -1}, {"0x", 3},    {"0x1G", 3},        {"0x123456789", 3},  {"abc", 3},
-        {"12abc", 3},     {"", 3},        {"99999999999", 3}, {"-", 3},            {"1.5", 3},
-        {"2147483647", 2147483647},       {"-2147483648", INT32_MIN},
+        {"31", 31},
+        {"-5", -5},
+        {"+7", 7},
+        {"0x1F", 31},
+        {"0X1f", 31},
+        {"0xFFFFFFFF", -1},
+        {"0x", 3},
+        {"0x1G", 3},
+        {"0x123456789", 3},
+        {"abc", 3},
+        {"12abc", 3},
+        {"", 3},
+        {"99999999999", 3},
+        {"-", 3},
+        {"1.5", 3},
+        {"2147483647", 2147483647},
+        {"-2147483648", INT32_MIN},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Text);

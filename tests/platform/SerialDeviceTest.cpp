@@ -100,12 +100,12 @@ TEST(PosixSerialDevice, FailedOpenReportsErrnoAndLeaksNoDescriptor)
         const char* Name;
         QString Path;
         int Error;
-        const char* Call;   // the call the message names
+        const char* Call; // the call the message names
     } cases[] = {
         {"missing", QStringLiteral("/nonexistent/ttyKIV"), ENOENT, "open"},
         {"empty path", QString(), ENOENT, "open"},
         {"folder", folder.path(), EISDIR, "open"},
-        {"plain file", plainFile.fileName(), ENOTTY, "ioctl(TIOCEXCL)"},   // opens, but is no terminal: closed again
+        {"plain file", plainFile.fileName(), ENOTTY, "ioctl(TIOCEXCL)"}, // opens, but is no terminal: closed again
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);

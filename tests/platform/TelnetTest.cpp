@@ -41,8 +41,8 @@ TEST(Telnet, EveryByteValuePassesEscapedWhereverTheStreamIsCut)
 TEST(Telnet, CommandsAreTakenOutOfTheLineData)
 {
     using namespace Telnet;
-    const QByteArray stream = Bytes({0x80, 255, 251, 3, 0x21, 255, 253, 44, 255, 250, 44, 101, 0, 0, 0x25, 0x80, 255,
-                                     240, 255, 250, 44, 102, 255, 255, 255, 240, 0x82, 255, 241});
+    const QByteArray stream = Bytes({0x80, 255, 251, 3,   0x21, 255, 253, 44,  255, 250, 44,  101,  0,   0,  0x25,
+                                     0x80, 255, 240, 255, 250,  44,  102, 255, 255, 255, 240, 0x82, 255, 241});
     TDecoder decoder;
     QByteArray data;
     std::vector<TCommand> commands;
@@ -63,7 +63,8 @@ TEST(Telnet, CommandsAreTakenOutOfTheLineData)
 TEST(Telnet, PortCommandsAreFramedAndEscaped)
 {
     using namespace Telnet;
-    EXPECT_EQ(ComPortCommand(cpcSetBaudRate, BaudRateValue(9600)), Bytes({255, 250, 44, 1, 0, 0, 0x25, 0x80, 255, 240}));
+    EXPECT_EQ(ComPortCommand(cpcSetBaudRate, BaudRateValue(9600)),
+              Bytes({255, 250, 44, 1, 0, 0, 0x25, 0x80, 255, 240}));
     EXPECT_EQ(ComPortCommand(cpcSetParity, QByteArray(1, char(pvNone))), Bytes({255, 250, 44, 3, 1, 255, 240}));
     EXPECT_EQ(ComPortCommand(cpcPurgeData, Bytes({255})), Bytes({255, 250, 44, 12, 255, 255, 255, 240}));
     EXPECT_EQ(Negotiation(Will, OptComPort), Bytes({255, 251, 44}));

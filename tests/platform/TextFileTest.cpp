@@ -87,7 +87,8 @@ TEST(TextFile, AFailedReplacementLeavesTheOldFileWholeAndNamesTheReason)
         EXPECT_EQ(ReadAll(dir.filePath("FAULTS_ID.TXT")), old);
         EXPECT_TRUE(QFileInfo(dir.filePath("folder")).isDir());
         // No temporary file is left behind.
-        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::NoDotAndDotDot), (QStringList{"FAULTS_ID.TXT", "plain"}));
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::NoDotAndDotDot),
+                  (QStringList{"FAULTS_ID.TXT", "plain"}));
     }
 
     EXPECT_EQ(WriteInChild(dir.filePath("FAULTS_ID.TXT"), longer, rlim_t(longer.size())), "");

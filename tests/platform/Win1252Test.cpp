@@ -19,10 +19,14 @@ TEST(Win1252, KnownCharactersAreSingleBytes)
         QString Text;
         QByteArray Bytes;
     } cases[] = {
-        {"degree sign", QStringLiteral("25 °C"), QByteArray("25 \xB0" "C")},
+        {"degree sign", QStringLiteral("25 °C"),
+         QByteArray("25 \xB0"
+                    "C")},
         {"Latin-1 letters", QStringLiteral("åäöÅÄÖé"), QByteArray("\xE5\xE4\xF6\xC5\xC4\xD6\xE9")},
-        {"0x80 to 0x8E", QStringLiteral("€‚ƒ„…†‡ˆ‰Š‹ŒŽ"), QByteArray("\x80\x82\x83\x84\x85\x86\x87\x88\x89\x8A\x8B\x8C\x8E")},
-        {"0x91 to 0x9F", QStringLiteral("‘’“”•–—˜™š›œžŸ"), QByteArray("\x91\x92\x93\x94\x95\x96\x97\x98\x99\x9A\x9B\x9C\x9E\x9F")},
+        {"0x80 to 0x8E", QStringLiteral("€‚ƒ„…†‡ˆ‰Š‹ŒŽ"),
+         QByteArray("\x80\x82\x83\x84\x85\x86\x87\x88\x89\x8A\x8B\x8C\x8E")},
+        {"0x91 to 0x9F", QStringLiteral("‘’“”•–—˜™š›œžŸ"),
+         QByteArray("\x91\x92\x93\x94\x95\x96\x97\x98\x99\x9A\x9B\x9C\x9E\x9F")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);

@@ -75,8 +75,7 @@ TEST(WireTrace, WithoutATraceTheDeviceIsUsedAsItIs)
     EXPECT_EQ(Traced(std::move(device), nullptr).get(), plain);
 
     RecordedTrace recorded;
-    EXPECT_NE(dynamic_cast<TTracedSerialDevice*>(
-                  Traced(std::make_unique<TPosixSerialDevice>(), &recorded.Trace).get()),
+    EXPECT_NE(dynamic_cast<TTracedSerialDevice*>(Traced(std::make_unique<TPosixSerialDevice>(), &recorded.Trace).get()),
               nullptr);
 }
 

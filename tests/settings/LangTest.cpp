@@ -139,7 +139,8 @@ TEST_F(LangTest, StoredValuesNoValueAndEmpty)
     Controller.LoadLanguages();
     EXPECT_EQ(Client.Caption, "Inställningar");
     EXPECT_EQ(Client.Message, "");
-    EXPECT_EQ(ReadAll(File("DefLang.txt")), QByteArray("[DiagManager]\r\nbtnOptions=Inst\xE4llningar\r\nsDBFunction=\r\n"));
+    EXPECT_EQ(ReadAll(File("DefLang.txt")),
+              QByteArray("[DiagManager]\r\nbtnOptions=Inst\xE4llningar\r\nsDBFunction=\r\n"));
 
     TLangIniFile lang(Dir.path(), "DefLang");
     EXPECT_EQ(lang.ReadTextFrom("Main", "sFirstTimeMsg", "Första"), "Första");
@@ -231,7 +232,10 @@ TEST_F(LangTest, NamesThatCannotBeALanguageAreRefused)
         {"staged properties", "EncPropId", false},
         {"default language as named", "DefLang", true},
         {"plain", "English", true},
-        {"Windows-1252 letters", "Fran\xC3\xA7" "ais \xE2\x80\x93 \xC3\x85", true},
+        {"Windows-1252 letters",
+         "Fran\xC3\xA7"
+         "ais \xE2\x80\x93 \xC3\x85",
+         true},
         {"name that merely begins like a file", "Kivmanual", true},
     };
     for (const auto& row : rows) {

@@ -86,4 +86,3 @@ TEST_F(SettingsTest, ApplicationKeysAndDefaults)
     EXPECT_EQ(Appl.ReadTelephoneNumber(), "08-123 45");
     EXPECT_TRUE(Appl.ReadUseModem());
 }
-

@@ -28,8 +28,8 @@ public:
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         socklen_t size = sizeof address;
         uint16_t port = 0;
-        if (::bind(fd, reinterpret_cast<sockaddr*>(&address), size) == 0 &&
-            ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0)
+        if (::bind(fd, reinterpret_cast<sockaddr*>(&address), size) == 0
+            && ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0)
             port = ntohs(address.sin_port);
         ::close(fd);
         return port;
@@ -49,8 +49,9 @@ public:
             return false;
         }
         Port = FreePort();
-        const QString accepter = mode == TMode::Raw ? QStringLiteral("tcp(nodelay),127.0.0.1,%1").arg(Port)
-                                                    : QStringLiteral("telnet(rfc2217),tcp(nodelay),127.0.0.1,%1").arg(Port);
+        const QString accepter = mode == TMode::Raw
+                                     ? QStringLiteral("tcp(nodelay),127.0.0.1,%1").arg(Port)
+                                     : QStringLiteral("telnet(rfc2217),tcp(nodelay),127.0.0.1,%1").arg(Port);
         Server.setProgram(Program());
         Server.setArguments({QStringLiteral("-n"), QStringLiteral("-u"), QStringLiteral("-P"),
                              Folder.filePath(QStringLiteral("ser2net.pid")), QStringLiteral("-Y"),

@@ -21,7 +21,7 @@ public:
 
     std::vector<Shown> Messages;
     std::vector<Query> Queries;
-    std::deque<TModalResult> Answers;                 // next answers to message boxes
+    std::deque<TModalResult> Answers;                  // next answers to message boxes
     std::deque<std::pair<bool, QString>> InputAnswers; // next answers to input boxes
     int Beeps = 0;
 
@@ -33,10 +33,14 @@ public:
             Answers.pop_front();
             return r;
         }
-        if (buttons & mbOK) return TModalResult::Ok;
-        if (buttons & mbYes) return TModalResult::Yes;
-        if (buttons & mbCancel) return TModalResult::Cancel;
-        if (buttons & mbNo) return TModalResult::No;
+        if (buttons & mbOK)
+            return TModalResult::Ok;
+        if (buttons & mbYes)
+            return TModalResult::Yes;
+        if (buttons & mbCancel)
+            return TModalResult::Cancel;
+        if (buttons & mbNo)
+            return TModalResult::No;
         return TModalResult::Ok;
     }
     bool InputQuery(const QString& caption, const QString& prompt, QString& value) override
@@ -55,7 +59,8 @@ public:
     QStringList Texts() const
     {
         QStringList out;
-        for (const auto& m : Messages) out << m.Text;
+        for (const auto& m : Messages)
+            out << m.Text;
         return out;
     }
 };

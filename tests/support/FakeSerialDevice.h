@@ -21,9 +21,9 @@ public:
     // At most this many bytes of a write get through (-1 = all).
     long WriteLimit = -1;
     uint32_t BytesWaiting = 0;
-    std::deque<uint8_t> Input;     // what a read delivers
-    std::vector<uint8_t> Written;  // everything written
-    std::vector<char> Calls;       // O open, C close, P purge, W write, R read
+    std::deque<uint8_t> Input;    // what a read delivers
+    std::vector<uint8_t> Written; // everything written
+    std::vector<char> Calls;      // O open, C close, P purge, W write, R read
     termios Line{};
     bool Opened = false;
 

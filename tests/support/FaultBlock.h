@@ -8,8 +8,7 @@
 // A consistent diagnostic block whose encoder stored n faults: fault i (0-based) has 1000 + 10 i
 // hours, status `status(i)`, 500 (i mod 4 + 1) Hz and 20 + i mod 7 degrees; the encoder has run
 // 5000 hours. An erased block for n = 0.
-template <class StatusOf>
-TRawDiag::TData FaultBlock(int n, StatusOf status)
+template <class StatusOf> TRawDiag::TData FaultBlock(int n, StatusOf status)
 {
     TRawDiag::TData block;
     block.fill(0xFF);

@@ -48,8 +48,9 @@ public:
         std::vector<uint8_t> bytes;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
         while (bytes.size() < count) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                deadline - std::chrono::steady_clock::now()).count();
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now())
+                    .count();
             pollfd entry{Master, POLLIN, 0};
             if (left <= 0 || ::poll(&entry, 1, static_cast<int>(left)) <= 0)
                 break;

@@ -12,8 +12,7 @@ inline void WhenModal(std::function<void()> steps)
 }
 
 // Finds a component by its name and fails the test when it is missing or of another kind.
-template <class T>
-T* Component(const QObject* window, const char* name)
+template <class T> T* Component(const QObject* window, const char* name)
 {
     T* found = window->findChild<T*>(name);
     EXPECT_NE(found, nullptr) << "no component " << name;

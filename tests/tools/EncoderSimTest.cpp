@@ -48,8 +48,8 @@ public:
         TBytes Got;
         const auto End = std::chrono::steady_clock::now() + Timeout;
         while (Got.size() < Count) {
-            const auto Left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                End - std::chrono::steady_clock::now());
+            const auto Left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(End - std::chrono::steady_clock::now());
             pollfd P{Fd, POLLIN, 0};
             if (Left.count() <= 0 || ::poll(&P, 1, static_cast<int>(Left.count())) <= 0)
                 break;
@@ -75,9 +75,15 @@ private:
     int Fd = -1;
 };
 
-TBytes ReadRam(std::uint8_t Address) { return {0x00, 0x80, 0x00, Address}; }
+TBytes ReadRam(std::uint8_t Address)
+{
+    return {0x00, 0x80, 0x00, Address};
+}
 
-TBytes Text(const std::string& S) { return TBytes(S.begin(), S.end()); }
+TBytes Text(const std::string& S)
+{
+    return TBytes(S.begin(), S.end());
+}
 
 class EncoderSim : public ::testing::Test {
 protected:
@@ -196,8 +202,8 @@ TEST_F(EncoderSim, LogsRequestsAndResynchronisesOnStrayBytes)
     EXPECT_EQ(Client->Exchange(ReadRam(0x61), 3), (TBytes{0x80, 0x23, 0x84}));
 
     EXPECT_EQ(Sim.RequestCount(), 3u);
-    EXPECT_EQ(Sim.RequestLog(), (std::vector<TBytes>{ReadRam(0x61), {0x00, 0x90, 0x00, 0x62, 0xFF, 0xF0},
-                                                     ReadRam(0x61)}));
+    EXPECT_EQ(Sim.RequestLog(),
+              (std::vector<TBytes>{ReadRam(0x61), {0x00, 0x90, 0x00, 0x62, 0xFF, 0xF0}, ReadRam(0x61)}));
     Sim.ClearLog();
     EXPECT_EQ(Sim.RequestCount(), 0u);
     EXPECT_TRUE(Sim.RequestLog().empty());
@@ -214,9 +220,9 @@ TEST_F(EncoderSim, AbandonedPartialRequestDoesNotShiftTheNextOne)
 TEST_F(EncoderSim, ScriptedFaultsHitTheNumberedRequestsOnly)
 {
     Sim.SetRam(0x61, 0x23);
-    Client->Exchange(ReadRam(0x61), 3);   // before the script: not counted by it
-    Sim.SetFaultScript({{1, TSimFault::Silent}, {2, TSimFault::DropChecksum},
-                        {3, TSimFault::WrongChecksum}, {5, TSimFault::Silent}});
+    Client->Exchange(ReadRam(0x61), 3); // before the script: not counted by it
+    Sim.SetFaultScript(
+        {{1, TSimFault::Silent}, {2, TSimFault::DropChecksum}, {3, TSimFault::WrongChecksum}, {5, TSimFault::Silent}});
 
     Client->Write(ReadRam(0x61));
     EXPECT_TRUE(Client->Silent());
@@ -277,7 +283,7 @@ TEST(EncoderSimImage, HealthyImageHoldsIdentityAndAConsistentBlock)
     Sim.LoadImage(ImageDir + "healthy.txt");
     EXPECT_EQ(Sim.ChecksumMode(), TSimChecksumMode::Chained);
     EXPECT_EQ(Sim.Ram(0x61), 0x21);
-    EXPECT_EQ(Sim.EepromBytes(0x70, 4), (TBytes{0x33, 0x2B, 0x6A, 0x02}));   // 40512307
+    EXPECT_EQ(Sim.EepromBytes(0x70, 4), (TBytes{0x33, 0x2B, 0x6A, 0x02})); // 40512307
     EXPECT_EQ(Sim.EepromBytes(0x03, 2), (TBytes{0x00, 0x0E}));
     EXPECT_EQ(LiveHours(Sim), 12345u);
 
@@ -329,8 +335,14 @@ TEST(EncoderSimImage, LoadingStartsBlankAndRejectsMalformedLines)
     EXPECT_EQ(Sim.RamBytes(0x2F, 5), (TBytes{0x00, 0xAB, 0xAB, 0xAB, 0x00}));
 
     const char* Bad[] = {
-        "ram 0x20",           "ram 0x20 100",       "eeprom 10000 00",  "eeprom fffe 1 2 3",
-        "rom 0 00",           "ram 0 zz",           "checksum odd",     "fill ram fff0 20 00",
+        "ram 0x20",
+        "ram 0x20 100",
+        "eeprom 10000 00",
+        "eeprom fffe 1 2 3",
+        "rom 0 00",
+        "ram 0 zz",
+        "checksum odd",
+        "fill ram fff0 20 00",
         "include /nonexistent/image.txt",
     };
     for (const char* Line : Bad) {
@@ -356,7 +368,7 @@ TEST(EncoderSimLive, DriftsLiveValuesAndStoresConsistentFaults)
     // Fifteen more faults: the ring wraps, with a new low and high temperature on the way.
     for (int k = 0; k < 15; ++k) {
         Sim.LiveStep();
-        Sim.SetRam(0x63, k == 3 ? 0xE2 : k == 9 ? 90 : 40);   // -30 C, 90 C
+        Sim.SetRam(0x63, k == 3 ? 0xE2 : k == 9 ? 90 : 40); // -30 C, 90 C
         Sim.StoreFault(0x08);
         const TBytes B = Sim.EepromBytes(0, 99);
         const TDecodedBlock D = Decode(B);
@@ -383,7 +395,7 @@ TEST(EncoderSimLive, FirstFaultOnAnErasedEncoderSetsUpTheBlock)
     EXPECT_TRUE(D.Consistent());
     EXPECT_EQ(D.Indices, (std::vector<unsigned>{1}));
     EXPECT_EQ(B[2], 0);
-    EXPECT_EQ(B[5], 30);   // both extremes start at the current temperature
+    EXPECT_EQ(B[5], 30); // both extremes start at the current temperature
     EXPECT_EQ(B[6], 30);
 }
 
@@ -393,7 +405,7 @@ TEST(EncoderSimLive, ServingThreadStepsOnItsOwn)
     Sim.LoadImage(ImageDir + "healthy.txt");
     Sim.SetRandomSeed(7);
     Sim.Start();
-    Sim.SetLive(true, 10ms, 1);   // a fault on every step
+    Sim.SetLive(true, 10ms, 1); // a fault on every step
     const auto Deadline = std::chrono::steady_clock::now() + 5s;
     while (Sim.EepromBytes(3, 2)[1] < 0x10 && std::chrono::steady_clock::now() < Deadline)
         std::this_thread::sleep_for(10ms);
@@ -445,8 +457,7 @@ TEST_F(EncoderSimProgram, ServesThroughItsLinkAndCleansUpOnSigterm)
 
 TEST_F(EncoderSimProgram, ChecksumOptionOverridesTheImage)
 {
-    ASSERT_FALSE(Launch({"--image", QString::fromStdString(ImageDir + "healthy.txt"), "--checksum", "plain"})
-                     .empty());
+    ASSERT_FALSE(Launch({"--image", QString::fromStdString(ImageDir + "healthy.txt"), "--checksum", "plain"}).empty());
     TRawClient C(Link.toStdString());
     EXPECT_EQ(C.Exchange(ReadRam(0x61), 3), (TBytes{0x80, 0x21, 0xA1}));
 }

@@ -40,8 +40,9 @@ TEST(HeadlessDb, KivReadSavesAsTheSaveButtonAndKivDbCarriesItIntoTheRemoteDataba
 
     run = RunProgram("kiv-read", {"--device", device, "--folder", program.path(), "--save", "--alias", "Pump 7"});
     ASSERT_EQ(run.ExitCode, 0) << run.Err.toStdString();
-    EXPECT_EQ(ReadAll(program.filePath("DB/ENCDER_ID.TXT")),
-              QByteArray("Serialnr;PartNum;Softversion;HardwareVersion\r\n\"1234567\",\"405123-07\",\"2.1\",\"1.2\"\r\n"));
+    EXPECT_EQ(
+        ReadAll(program.filePath("DB/ENCDER_ID.TXT")),
+        QByteArray("Serialnr;PartNum;Softversion;HardwareVersion\r\n\"1234567\",\"405123-07\",\"2.1\",\"1.2\"\r\n"));
     EXPECT_EQ(ReadAll(program.filePath("DB/ENCALIAS.TXT")), QByteArray("Alias;Serienr\r\n\"Pump 7\",\"1234567\"\r\n"));
     EXPECT_EQ(LinesOf(faults), 1 + 13);
     // Known now: saved again without asking.

@@ -202,8 +202,8 @@ TEST_F(KivReadTest, TraceShowsEveryFrameOfTheReading)
         const std::vector<uint8_t>& answer = answers[i];
         ASSERT_EQ(answer.size(), request.size() == 4 ? 3u : 2u);
         EXPECT_EQ(answer[0], request[1]);
-        const uint8_t requestSum = uint8_t(request[0] + request[1] + request[2] + request[3] +
-                                           (request.size() == 6 ? request[4] : 0));
+        const uint8_t requestSum =
+            uint8_t(request[0] + request[1] + request[2] + request[3] + (request.size() == 6 ? request[4] : 0));
         EXPECT_EQ(uint8_t(requestSum + answer[0] + (answer.size() == 3 ? answer[1] : 0)), answer.back());
     }
 
@@ -216,8 +216,8 @@ TEST_F(KivReadTest, TraceShowsEveryFrameOfTheReading)
     const QString unwritable = folder.filePath("no-such-folder/trace.txt");
     const TRun warned = RunKivRead({"--device", Device, "--json"}, {}, {"KIV_TRACE=" + unwritable});
     EXPECT_EQ(warned.ExitCode, 0);
-    EXPECT_EQ(warned.Err, "kiv-read: KIV_TRACE: cannot write " + unwritable +
-                              ": No such file or directory; no trace is written\n");
+    EXPECT_EQ(warned.Err,
+              "kiv-read: KIV_TRACE: cannot write " + unwritable + ": No such file or directory; no trace is written\n");
     EXPECT_EQ(Text(JsonOf(warned), "device"), Device.toStdString());
 }
 
@@ -354,7 +354,7 @@ TEST_F(KivReadTest, LineFaultsEndTheReadingWithTheLinksMessage)
 {
     Sim.LoadImage(ImageDir + "healthy.txt");
     TSimInjection hangUp, silent, noise, wrongChecksum, slow;
-    hangUp.HangUpAfter = 60;   // the identity takes 21 requests: this is mid-block
+    hangUp.HangUpAfter = 60; // the identity takes 21 requests: this is mid-block
     silent.SilentAfter = 60;
     noise.GarbageAfter = 60;
     wrongChecksum.WrongChecksumAt = 60;
@@ -364,10 +364,13 @@ TEST_F(KivReadTest, LineFaultsEndTheReadingWithTheLinksMessage)
         TSimInjection Injection;
         QStringList Extra;
         QStringList Expected;
-        int MaxMs;   // 0: the message tells a time-out apart already
+        int MaxMs; // 0: the message tells a time-out apart already
     } rows[] = {
-        {"hang-up mid-block", hangUp, {},
-         {"communication resource error code 5", "read: Input/output error", "kopplades ur"}, 0},
+        {"hang-up mid-block",
+         hangUp,
+         {},
+         {"communication resource error code 5", "read: Input/output error", "kopplades ur"},
+         0},
         {"noise", noise, {}, {"Checksum error when reading"}, 0},
         {"one wrong checksum", wrongChecksum, {}, {"Checksum error when reading"}, 0},
         // The whole reading would take over ten seconds at this pace.
@@ -400,8 +403,10 @@ TEST_F(KivReadTest, BusyDeviceNamesItsHolder)
     ASSERT_EQ(holder.Open(Device), 0);
     const TRun run = RunKivRead({"--device", Device});
     EXPECT_EQ(run.ExitCode, 1);
-    EXPECT_TRUE(run.Err.contains("error code 16.\n" + Device + ": flock: Device or resource busy. Enheten används "
-                                 "av ett annat program: " + QString::number(QCoreApplication::applicationPid())))
+    EXPECT_TRUE(run.Err.contains("error code 16.\n" + Device
+                                 + ": flock: Device or resource busy. Enheten används "
+                                   "av ett annat program: "
+                                 + QString::number(QCoreApplication::applicationPid())))
         << run.Err.toStdString();
 }
 
@@ -411,8 +416,7 @@ TEST_F(KivReadTest, DeniedDeviceTellsWhichGroupToJoin)
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs root to run kiv-read as another user (setpriv)";
     ASSERT_EQ(::chmod(Device.toLocal8Bit().constData(), 0600), 0);
-    const TRun run =
-        RunKivRead({"--device", Device}, {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+    const TRun run = RunKivRead({"--device", Device}, {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
     EXPECT_EQ(run.ExitCode, 1);
     EXPECT_TRUE(run.Err.contains("error code 13.\n" + Device + ": open: Permission denied. ")) << run.Err.toStdString();
     EXPECT_TRUE(run.Err.contains(QRegularExpression("sudo usermod -aG \\w+ \\w+\n$"))) << run.Err.toStdString();
@@ -432,14 +436,15 @@ TEST_F(KivReadTest, ListShowsStableNamesWithTheirDevice)
     QTemporaryDir folder;
     QFile ini(folder.filePath("kiv.ini"));
     ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-    ini.write("[SerialCommunication]\r\nCOM1Device=" + Device.toUtf8() +
-              "\r\nCOM2Device=tcp://site-a:4001\r\nCOM3Device=rfc2217://10.0.0.5:4002\r\n"
-              "COM4Device=tcp://site-a:4001\r\n");
+    ini.write("[SerialCommunication]\r\nCOM1Device=" + Device.toUtf8()
+              + "\r\nCOM2Device=tcp://site-a:4001\r\nCOM3Device=rfc2217://10.0.0.5:4002\r\n"
+                "COM4Device=tcp://site-a:4001\r\n");
     ini.close();
     const TRun withNetwork = RunKivRead({"--list", "--folder", folder.path()}, {}, {"KIV_SERIAL_BY_ID=" + byId.path()});
     EXPECT_EQ(withNetwork.ExitCode, 0) << withNetwork.Err.toStdString();
     EXPECT_TRUE(withNetwork.Out.startsWith(run.Out)) << withNetwork.Out.toStdString();
-    EXPECT_EQ(withNetwork.Out.mid(run.Out.size()), "tcp://site-a:4001\t-\tCOM2, COM4\nrfc2217://10.0.0.5:4002\t-\tCOM3\n");
+    EXPECT_EQ(withNetwork.Out.mid(run.Out.size()),
+              "tcp://site-a:4001\t-\tCOM2, COM4\nrfc2217://10.0.0.5:4002\t-\tCOM3\n");
 }
 
 // The simulator as a program: its faults are documented, and a pulled line comes back at the
@@ -450,8 +455,8 @@ TEST(KivReadReplug, SimulatorHangsUpAndComesBackAtTheSameLink)
     help.start(QStringLiteral(KIV_PROGRAM_DIR "/kiv-encoder-sim"), {"--help"});
     ASSERT_TRUE(help.waitForFinished(5000));
     const QString usage = QString::fromUtf8(help.readAllStandardOutput());
-    for (const char* flag : {"--hangup-after", "--replug-after", "--silent-after", "--garbage-after",
-                             "--wrong-checksum-at", "--slow"})
+    for (const char* flag :
+         {"--hangup-after", "--replug-after", "--silent-after", "--garbage-after", "--wrong-checksum-at", "--slow"})
         EXPECT_TRUE(usage.contains(QLatin1String(flag))) << flag;
 
     QTemporaryDir folder;

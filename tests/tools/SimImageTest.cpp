@@ -75,7 +75,7 @@ std::string WithDir(std::string Text)
 
 void ExpectImage(const TSimImage& Got, const std::vector<TBytesAt>& Bytes, TSimChecksumMode Checksum)
 {
-    TSimImage Want;   // blank, then the expected bytes
+    TSimImage Want; // blank, then the expected bytes
     for (const TBytesAt& B : Bytes) {
         auto& Memory = B.Memory == TMemory::Ram ? Want.Ram : Want.Eeprom;
         std::copy(B.Bytes.begin(), B.Bytes.end(), Memory.begin() + B.Address);
@@ -85,8 +85,7 @@ void ExpectImage(const TSimImage& Got, const std::vector<TBytesAt>& Bytes, TSimC
     EXPECT_EQ(Got.Checksum, Checksum);
 }
 
-template <class TCase>
-std::string CaseName(const ::testing::TestParamInfo<TCase>& Info)
+template <class TCase> std::string CaseName(const ::testing::TestParamInfo<TCase>& Info)
 {
     return Info.param.Name;
 }
@@ -126,13 +125,15 @@ const TValidCase ValidCases[] = {
     {"ChecksumChainedAgain", "checksum wrong\nchecksum chained\n", {}, TSimChecksumMode::Chained},
     // Includes: relative ones from the base folder, which the cases give without a final slash.
     {"Include", "include base.txt\n", {{TMemory::Ram, 0, {0x11}}}, TSimChecksumMode::Plain},
-    {"IncludeRelativeToTheIncludedFile", "include sub/child.txt\n", {{TMemory::Ram, 0, {0x11, 0x22}}},
+    {"IncludeRelativeToTheIncludedFile",
+     "include sub/child.txt\n",
+     {{TMemory::Ram, 0, {0x11, 0x22}}},
      TSimChecksumMode::Plain},
     {"IncludeAbsolute", "include {dir}/base.txt\n", {{TMemory::Ram, 0, {0x11}}}, TSimChecksumMode::Plain},
-    {"IncludeThenOverride", "ram 0 99 98\ninclude base.txt\nram 2 97\nchecksum chained\n",
+    {"IncludeThenOverride",
+     "ram 0 99 98\ninclude base.txt\nram 2 97\nchecksum chained\n",
      {{TMemory::Ram, 0, {0x11, 0x98, 0x97}}}},
-    {"IncludesEightDeep", "include c2.txt\n",
-     {{TMemory::Ram, 2, {0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09}}}},
+    {"IncludesEightDeep", "include c2.txt\n", {{TMemory::Ram, 2, {0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09}}}},
 };
 
 class SimImageValid : public ::testing::TestWithParam<TValidCase> {};
@@ -255,7 +256,7 @@ TEST(SimImage, ShippedImagesParse)
     EXPECT_GE(Count, 6);
     const TSimImage Plain = ReadSimImage(ImageDir + "plain.txt");
     EXPECT_EQ(Plain.Checksum, TSimChecksumMode::Plain);
-    EXPECT_EQ(Plain.Eeprom[0x04], 0x0E);   // 14 faults, from the healthy image it includes
+    EXPECT_EQ(Plain.Eeprom[0x04], 0x0E); // 14 faults, from the healthy image it includes
     EXPECT_EQ(ReadSimImage(ImageDir + "sw31.txt").Ram[0x61], 0x31);
 }
 

@@ -20,8 +20,8 @@ TEST(ExceptionDisplay, AnExceptionFromAHandlerIsShownAndTheProgramGoesOn)
     // The delivery is the handler itself here: an exception unwinding through Qt's own frames
     // skips their clean-ups, which the leak checker would rightly count against the test.
     FakeDialogs dialogs;
-    EXPECT_FALSE(DeliverShowingErrors([]() -> bool { throw Exception(QString::fromUtf8("Läsfel på porten")); },
-                                      dialogs));
+    EXPECT_FALSE(
+        DeliverShowingErrors([]() -> bool { throw Exception(QString::fromUtf8("Läsfel på porten")); }, dialogs));
     EXPECT_FALSE(DeliverShowingErrors([]() -> bool { throw std::runtime_error("plain"); }, dialogs));
     EXPECT_TRUE(DeliverShowingErrors([] { return true; }, dialogs));
 

@@ -71,8 +71,9 @@ TEST_F(DiagOptionsTest, PortTipShowsTheDeviceOfEachName)
     CommRes.SetPortDevice(1, "/dev/ttyUSB0");
     QHelpEvent tip(QEvent::ToolTip, {5, 5}, Options.cbComPort->mapToGlobal(QPoint(5, 5)));
     QApplication::sendEvent(Options.cbComPort, &tip);
-    EXPECT_EQ(Options.cbComPort->toolTip(), "COM1: " + Pty.SlavePath() + "\nCOM2: /dev/ttyUSB0\n"
-                                            "COM3: /dev/ttyS2\nCOM4: /dev/ttyS3");
+    EXPECT_EQ(Options.cbComPort->toolTip(), "COM1: " + Pty.SlavePath()
+                                                + "\nCOM2: /dev/ttyUSB0\n"
+                                                  "COM3: /dev/ttyS2\nCOM4: /dev/ttyS3");
     EXPECT_EQ(Options.cbComPort->itemData(1, Qt::ToolTipRole).toString(), "COM2: /dev/ttyUSB0");
 }
 

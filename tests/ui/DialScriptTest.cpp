@@ -29,8 +29,7 @@ struct DialBench {
     ModemFields Fields;
     TDialScript Dialog{Folder.path()};
 
-    explicit DialBench(std::unique_ptr<TSerialDevice> device = nullptr)
-        : Port(std::move(device))
+    explicit DialBench(std::unique_ptr<TSerialDevice> device = nullptr) : Port(std::move(device))
     {
         Dialog.SetCommRes(&Port);
         Dialog.SetModemFields(&Fields);
@@ -76,9 +75,7 @@ struct FakeBench : DialBench {
     FakeSerialDevice* Device;
 
     FakeBench() : FakeBench(new FakeSerialDevice) {}
-    explicit FakeBench(FakeSerialDevice* device)
-        : DialBench(std::unique_ptr<TSerialDevice>(device))
-        , Device(device)
+    explicit FakeBench(FakeSerialDevice* device) : DialBench(std::unique_ptr<TSerialDevice>(device)), Device(device)
     {
         OpenPort();
     }

@@ -54,7 +54,10 @@ TEST_F(DialogLanguageTest, BoxesSpeakSwedishAndTheDefaultLanguageIsFilledIn)
         {"warning with OK", TMsgDlgType::Warning, mbOK, "Varning", {"OK"}},
         {"error with OK", TMsgDlgType::Error, mbOK, "Fel", {"OK"}},
         {"information, yes or no", TMsgDlgType::Information, mbYes | mbNo, "Information", {"Ja", "Nej"}},
-        {"confirmation, all buttons", TMsgDlgType::Confirmation, mbYes | mbNo | mbOK | mbCancel, "Bekräfta",
+        {"confirmation, all buttons",
+         TMsgDlgType::Confirmation,
+         mbYes | mbNo | mbOK | mbCancel,
+         "Bekräfta",
          {"Ja", "Nej", "OK", "Avbryt"}},
         {"no buttons asked for gives OK", TMsgDlgType::Error, 0, "Fel", {"OK"}},
     };
@@ -66,7 +69,8 @@ TEST_F(DialogLanguageTest, BoxesSpeakSwedishAndTheDefaultLanguageIsFilledIn)
     }
     EXPECT_EQ(ReadAll(Dir.filePath("DefLang.txt")),
               QByteArray("[Dialogs]\r\nmtWarning=Varning\r\nmtError=Fel\r\nmtInformation=Information\r\n"
-                         "mtConfirmation=Bekr\xE4" "fta\r\nmbYes=Ja\r\nmbNo=Nej\r\nmbOK=OK\r\nmbCancel=Avbryt\r\n"));
+                         "mtConfirmation=Bekr\xE4"
+                         "fta\r\nmbYes=Ja\r\nmbNo=Nej\r\nmbOK=OK\r\nmbCancel=Avbryt\r\n"));
 }
 
 TEST_F(DialogLanguageTest, TranslatedWordsAreUsedAndMissingOnesFilledIn)

@@ -67,14 +67,50 @@ protected:
 
 TEST_F(KivWindowTest, EveryComponentIsThereByName)
 {
-    const char* names[] = {
-        "Panel2", "Image1", "lbKivText", "grpbDignosticData", "lbPartNumTitle", "lbPartNum", "lbSerialNumTitle",
-        "lbSerialNum", "lbSoftVerTitle", "lbSoftVer", "lbHardVerTitle", "lbHardVer", "lbUnitsPerRevTitle",
-        "lbUnitsPerRev", "Bevel1", "lbTitleOperatingTime", "lbOperatingTime", "lbTitleFreq", "lbFreq",
-        "lbTitleTemp", "lbTemp", "Bevel2", "lbTitleMaxTemp", "lbMaxTemp", "lbTitleMinTemp", "lbMinTemp",
-        "lbTitleOpTime", "lbOpTime", "lbTitleNumOfFaults", "lbNumOfFaults", "lbStoredFaults", "Panel1",
-        "HeaderControl1", "lstbIndex", "lstbOpTime", "lstbFaultStatus", "lstbFreq", "lstbTemp", "btnOpen", "btnUp",
-        "btnDown", "btnSingleUpdate", "kivStatusBar", "kivProgressBar"};
+    const char* names[] = {"Panel2",
+                           "Image1",
+                           "lbKivText",
+                           "grpbDignosticData",
+                           "lbPartNumTitle",
+                           "lbPartNum",
+                           "lbSerialNumTitle",
+                           "lbSerialNum",
+                           "lbSoftVerTitle",
+                           "lbSoftVer",
+                           "lbHardVerTitle",
+                           "lbHardVer",
+                           "lbUnitsPerRevTitle",
+                           "lbUnitsPerRev",
+                           "Bevel1",
+                           "lbTitleOperatingTime",
+                           "lbOperatingTime",
+                           "lbTitleFreq",
+                           "lbFreq",
+                           "lbTitleTemp",
+                           "lbTemp",
+                           "Bevel2",
+                           "lbTitleMaxTemp",
+                           "lbMaxTemp",
+                           "lbTitleMinTemp",
+                           "lbMinTemp",
+                           "lbTitleOpTime",
+                           "lbOpTime",
+                           "lbTitleNumOfFaults",
+                           "lbNumOfFaults",
+                           "lbStoredFaults",
+                           "Panel1",
+                           "HeaderControl1",
+                           "lstbIndex",
+                           "lstbOpTime",
+                           "lstbFaultStatus",
+                           "lstbFreq",
+                           "lstbTemp",
+                           "btnOpen",
+                           "btnUp",
+                           "btnDown",
+                           "btnSingleUpdate",
+                           "kivStatusBar",
+                           "kivProgressBar"};
     for (const char* name : names)
         EXPECT_NE(Window.findChild<QWidget*>(name), nullptr) << name;
     EXPECT_EQ(Window.objectName(), "KIV");
@@ -165,7 +201,10 @@ TEST_F(KivWindowTest, OpenWithoutFaultsDoesNothingNotEvenPausing)
 {
     int calls = 0;
     TKivActions actions;
-    actions.IsRepeating = [&] { ++calls; return true; };
+    actions.IsRepeating = [&] {
+        ++calls;
+        return true;
+    };
     actions.SetRepeat = [&](bool) { ++calls; };
     actions.RefreshLiveValues = [&] { ++calls; };
     Window.SetActions(actions);
@@ -186,7 +225,10 @@ TEST_F(KivWindowTest, OpenPausesRepeatingAroundTheViewerAndResumesIt)
     bool repeating = true;
     TKivActions actions;
     actions.IsRepeating = [&] { return repeating; };
-    actions.SetRepeat = [&](bool on) { repeating = on; log.push_back(on ? "on" : "off"); };
+    actions.SetRepeat = [&](bool on) {
+        repeating = on;
+        log.push_back(on ? "on" : "off");
+    };
     actions.RefreshLiveValues = [&] { log.push_back("refresh"); };
     Window.SetActions(actions);
 
@@ -259,12 +301,12 @@ TEST_F(KivWindowTest, DraggingADividerRealignsTheListsAndTheLastColumnFillsTheRe
     QWidget* viewport = header->viewport();
     const QPoint divider(header->sectionViewportPosition(1) + before1 - 1, header->height() / 2);
     const QPoint moved = divider + QPoint(25, 0);
-    QMouseEvent press(QEvent::MouseButtonPress, divider, viewport->mapToGlobal(divider), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, divider, viewport->mapToGlobal(divider), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
     QMouseEvent move(QEvent::MouseMove, moved, viewport->mapToGlobal(moved), Qt::NoButton, Qt::LeftButton,
                      Qt::NoModifier);
-    QMouseEvent release(QEvent::MouseButtonRelease, moved, viewport->mapToGlobal(moved), Qt::LeftButton,
-                        Qt::NoButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, moved, viewport->mapToGlobal(moved), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
     QApplication::sendEvent(viewport, &press);
     QApplication::sendEvent(viewport, &move);
     QApplication::sendEvent(viewport, &release);
@@ -287,8 +329,8 @@ TEST_F(KivWindowTest, AutoSizeMakesRoomForTheWidestEntry)
     QHeaderView* header = Header();
     EXPECT_GE(header->sectionSize(1), Window.MaxItemWidth(opTime) + 15);
     for (int c = 0; c < 4; ++c) {
-        const int title = header->fontMetrics().horizontalAdvance(
-            header->model()->headerData(c, Qt::Horizontal).toString());
+        const int title =
+            header->fontMetrics().horizontalAdvance(header->model()->headerData(c, Qt::Horizontal).toString());
         EXPECT_GE(header->sectionSize(c), title + 15) << c;
     }
     int sum = 0;
@@ -373,9 +415,12 @@ TEST_F(KivWindowTest, LongTranslationsFitAfterTheLanguagePass)
     }
     // Each title still ends before its value begins, and the values of a column stay in line.
     const char* const pairs[][2] = {
-        {"lbPartNumTitle", "lbPartNum"}, {"lbUnitsPerRevTitle", "lbUnitsPerRev"},
-        {"lbTitleOperatingTime", "lbOperatingTime"}, {"lbTitleTemp", "lbTemp"},
-        {"lbTitleMaxTemp", "lbMaxTemp"}, {"lbTitleMinTemp", "lbMinTemp"},
+        {"lbPartNumTitle", "lbPartNum"},
+        {"lbUnitsPerRevTitle", "lbUnitsPerRev"},
+        {"lbTitleOperatingTime", "lbOperatingTime"},
+        {"lbTitleTemp", "lbTemp"},
+        {"lbTitleMaxTemp", "lbMaxTemp"},
+        {"lbTitleMinTemp", "lbMinTemp"},
     };
     for (const auto& pair : pairs) {
         SCOPED_TRACE(pair[0]);
@@ -384,8 +429,8 @@ TEST_F(KivWindowTest, LongTranslationsFitAfterTheLanguagePass)
     EXPECT_EQ(Label("lbPartNum")->x(), Label("lbUnitsPerRev")->x());
     EXPECT_EQ(Label("lbMaxTemp")->x(), Label("lbMinTemp")->x());
     // The heading of the table and the title beside it do not overlap.
-    EXPECT_LT(Label("lbStoredFaults")->x() + Label("lbStoredFaults")->fontMetrics().horizontalAdvance(
-                  Label("lbStoredFaults")->text()),
+    EXPECT_LT(Label("lbStoredFaults")->x()
+                  + Label("lbStoredFaults")->fontMetrics().horizontalAdvance(Label("lbStoredFaults")->text()),
               Label("lbTitleMinTemp")->x() + Label("lbTitleMinTemp")->width()
                   - Label("lbTitleMinTemp")->fontMetrics().horizontalAdvance(Label("lbTitleMinTemp")->text()));
 
@@ -393,7 +438,8 @@ TEST_F(KivWindowTest, LongTranslationsFitAfterTheLanguagePass)
     QHeaderView* header = Header();
     for (int c = 0; c < 5; ++c) {
         SCOPED_TRACE(c);
-        const int title = header->fontMetrics().horizontalAdvance(header->model()->headerData(c, Qt::Horizontal).toString());
+        const int title =
+            header->fontMetrics().horizontalAdvance(header->model()->headerData(c, Qt::Horizontal).toString());
         EXPECT_GE(header->sectionSize(c), title);
         EXPECT_GE(List(c)->width(), Window.MaxItemWidth(List(c)));
     }

@@ -32,10 +32,7 @@ public:
             }
         });
     }
-    QString Url(const char* path) const
-    {
-        return QString("http://127.0.0.1:%1%2").arg(Server.serverPort()).arg(path);
-    }
+    QString Url(const char* path) const { return QString("http://127.0.0.1:%1%2").arg(Server.serverPort()).arg(path); }
 
 private:
     void Answer(QTcpSocket* socket)

@@ -27,18 +27,18 @@ constexpr std::uint8_t CmdWriteEeprom = 0x91;
 // Addresses the encoder's firmware keeps its live values and diagnostic block at.
 constexpr std::uint16_t RamLiveTemp = 0x63;
 constexpr std::uint16_t RamLiveFreq = 0x64;
-constexpr std::uint16_t RamLiveOpTime = 0x65;   // 3 bytes, least significant first
+constexpr std::uint16_t RamLiveOpTime = 0x65; // 3 bytes, least significant first
 constexpr std::uint16_t EeOpTimeStatus = 1;
 constexpr std::uint16_t EeNewestOffset = 2;
-constexpr std::uint16_t EeFaultCount = 3;       // 2 bytes, most significant first
+constexpr std::uint16_t EeFaultCount = 3; // 2 bytes, most significant first
 constexpr std::uint16_t EeMinTemp = 5;
 constexpr std::uint16_t EeMaxTemp = 6;
 constexpr std::uint16_t EeFaultStatus = 7;
 constexpr std::uint16_t EeRing = 16;
 constexpr unsigned RingSlots = 13;
 constexpr unsigned RecordSize = 6;
-constexpr std::uint16_t EeOpTime = 96;          // 3 bytes, most significant first
-constexpr unsigned MaxFaultCount = 0xFFFE;      // 0xFFFF reads as "none stored"
+constexpr std::uint16_t EeOpTime = 96;     // 3 bytes, most significant first
+constexpr unsigned MaxFaultCount = 0xFFFE; // 0xFFFF reads as "none stored"
 
 bool IsCommand(std::uint8_t Byte)
 {
@@ -82,10 +82,7 @@ void Put24Msb(std::vector<std::uint8_t>& M, std::size_t At, unsigned V)
 
 } // namespace
 
-TEncoderSim::TEncoderSim()
-    : RamImage(MemorySize, 0x00), EepromImage(MemorySize, 0xFF)
-{
-}
+TEncoderSim::TEncoderSim() : RamImage(MemorySize, 0x00), EepromImage(MemorySize, 0xFF) {}
 
 TEncoderSim::~TEncoderSim()
 {
@@ -192,8 +189,7 @@ void TEncoderSim::Serve()
             if (Stopping)
                 return;
             if (Live) {
-                const auto Left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                    NextLiveStep - TClock::now());
+                const auto Left = std::chrono::duration_cast<std::chrono::milliseconds>(NextLiveStep - TClock::now());
                 Timeout = static_cast<int>(std::max<long long>(0, Left.count()));
             }
         }
@@ -317,8 +313,7 @@ void TEncoderSim::Send(const TAnswer& Answer)
 
 // --- request handling ----------------------------------------------------------------------------
 
-std::vector<TEncoderSim::TAnswer> TEncoderSim::HandleChunkLocked(const std::uint8_t* Data,
-                                                                 std::size_t Length,
+std::vector<TEncoderSim::TAnswer> TEncoderSim::HandleChunkLocked(const std::uint8_t* Data, std::size_t Length,
                                                                  TClock::time_point Arrival)
 {
     std::vector<TAnswer> Answers;
@@ -338,7 +333,7 @@ void TEncoderSim::HandleModemByteLocked(std::uint8_t Byte, std::vector<TAnswer>&
             Answers.emplace_back();
         Answers.back().Bytes.insert(Answers.back().Bytes.end(), Text.begin(), Text.end());
     };
-    Reply(std::string(1, static_cast<char>(Byte)));   // command echo
+    Reply(std::string(1, static_cast<char>(Byte))); // command echo
     if (Byte == '\n')
         return;
     if (Byte != '\r') {
@@ -363,8 +358,7 @@ void TEncoderSim::HandleModemByteLocked(std::uint8_t Byte, std::vector<TAnswer>&
     Reply("OK\r\n");
 }
 
-void TEncoderSim::HandleEncoderByteLocked(std::uint8_t Byte, TClock::time_point Arrival,
-                                          std::vector<TAnswer>& Answers)
+void TEncoderSim::HandleEncoderByteLocked(std::uint8_t Byte, TClock::time_point Arrival, std::vector<TAnswer>& Answers)
 {
     if (!Pending.empty() && Arrival - LastByteAt > FrameGap)
         Pending.clear();
@@ -465,9 +459,7 @@ bool TEncoderSim::AnswerRequestLocked(const std::vector<std::uint8_t>& Request, 
     TSimChecksumMode Mode = Checksum;
     if (HasFault && Fault == TSimFault::WrongChecksum)
         Mode = TSimChecksumMode::Wrong;
-    Out.push_back(Mode == TSimChecksumMode::Chained ? Chained
-                  : Mode == TSimChecksumMode::Plain ? Plain
-                                                    : Wrong);
+    Out.push_back(Mode == TSimChecksumMode::Chained ? Chained : Mode == TSimChecksumMode::Plain ? Plain : Wrong);
     return true;
 }
 
@@ -705,8 +697,7 @@ void TEncoderSim::LiveStepLocked()
     RamImage[RamLiveFreq] = static_cast<std::uint8_t>(Drift(RamImage[RamLiveFreq], 0, 255));
 
     // One step is an hour of operation, so a demo shows the hours move.
-    unsigned Hours = RamImage[RamLiveOpTime] | (RamImage[RamLiveOpTime + 1] << 8)
-                     | (RamImage[RamLiveOpTime + 2] << 16);
+    unsigned Hours = RamImage[RamLiveOpTime] | (RamImage[RamLiveOpTime + 1] << 8) | (RamImage[RamLiveOpTime + 2] << 16);
     if (Hours < 0xFFFFFE)
         ++Hours;
     RamImage[RamLiveOpTime] = std::uint8_t(Hours);
@@ -720,13 +711,12 @@ void TEncoderSim::StoreFaultLocked(std::uint8_t Status)
     unsigned Count = (unsigned(E[EeFaultCount]) << 8) | E[EeFaultCount + 1];
     if (Count == 0xFFFF)
         Count = 0;
-    if (Count >= MaxFaultCount)   // the counter cannot go further; the encoder stops recording
+    if (Count >= MaxFaultCount) // the counter cannot go further; the encoder stops recording
         return;
 
     // The fault's time is never earlier than what the block already holds, whatever image was
     // loaded, so the ring keeps falling from newest to oldest.
-    unsigned Hours = RamImage[RamLiveOpTime] | (RamImage[RamLiveOpTime + 1] << 8)
-                     | (RamImage[RamLiveOpTime + 2] << 16);
+    unsigned Hours = RamImage[RamLiveOpTime] | (RamImage[RamLiveOpTime + 1] << 8) | (RamImage[RamLiveOpTime + 2] << 16);
     const unsigned Stored = Get24Msb(E, EeOpTime);
     if (E[EeOpTimeStatus] == 0x00 && Stored != 0xFFFFFF)
         Hours = std::max(Hours, Stored);

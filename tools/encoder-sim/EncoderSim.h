@@ -12,7 +12,7 @@
 // second is dropped. A write whose own checksum byte is wrong is logged but neither applied nor
 // answered (the client times out), as a garbled frame on a real line would be.
 
-#include "SimImage.h"   // TSimChecksumMode, and the images LoadImage reads
+#include "SimImage.h" // TSimChecksumMode, and the images LoadImage reads
 
 #include <atomic>
 #include <chrono>
@@ -29,19 +29,19 @@
 
 // A fault injected into the answer to one chosen request.
 enum class TSimFault {
-    Silent,         // no answer at all
-    DropChecksum,   // echo (and data byte of a read) but no checksum byte
-    WrongChecksum   // full answer whose checksum matches neither variant
+    Silent,       // no answer at all
+    DropChecksum, // echo (and data byte of a read) but no checksum byte
+    WrongChecksum // full answer whose checksum matches neither variant
 };
 
 // Faults injected by request number, counted from the moment they are set (0 = off), so that a
 // script can make a whole session go wrong at a chosen point.
 struct TSimInjection {
-    std::size_t HangUpAfter = 0;       // after answering request N, close the line (a pulled cable)
-    std::size_t SilentAfter = 0;       // answer nothing after request N
-    std::size_t GarbageAfter = 0;      // answer noise after request N
-    std::size_t WrongChecksumAt = 0;   // answer request N with a wrong checksum
-    unsigned SlowMs = 0;               // wait this long before every answer byte
+    std::size_t HangUpAfter = 0;     // after answering request N, close the line (a pulled cable)
+    std::size_t SilentAfter = 0;     // answer nothing after request N
+    std::size_t GarbageAfter = 0;    // answer noise after request N
+    std::size_t WrongChecksumAt = 0; // answer request N with a wrong checksum
+    unsigned SlowMs = 0;             // wait this long before every answer byte
 };
 
 class TEncoderSim {
@@ -49,7 +49,7 @@ public:
     static constexpr std::size_t MemorySize = SimMemorySize;
 
     TEncoderSim();
-    ~TEncoderSim();   // stops serving
+    ~TEncoderSim(); // stops serving
     TEncoderSim(const TEncoderSim&) = delete;
     TEncoderSim& operator=(const TEncoderSim&) = delete;
 
@@ -123,7 +123,7 @@ public:
     // long live session does not grow without bound; RequestCount counts them all.
     static constexpr std::size_t LogLimit = 100000;
     std::vector<std::vector<std::uint8_t>> RequestLog() const;
-    std::size_t RequestCount() const;   // since start or the last ClearLog
+    std::size_t RequestCount() const; // since start or the last ClearLog
     void ClearLog();
     // Blocks until RequestCount() reaches Count or the time-out passes; true when reached.
     bool WaitForRequests(std::size_t Count, std::chrono::milliseconds Timeout) const;
@@ -148,26 +148,24 @@ private:
     struct TAnswer {
         std::vector<std::uint8_t> Bytes;
         bool Paced = false;
-        TClock::time_point NotBefore;   // when the request's last byte would have arrived on a wire
+        TClock::time_point NotBefore; // when the request's last byte would have arrived on a wire
     };
 
     void Serve();
-    std::vector<TAnswer> HandleChunkLocked(const std::uint8_t* Data, std::size_t Length,
-                                           TClock::time_point Arrival);
+    std::vector<TAnswer> HandleChunkLocked(const std::uint8_t* Data, std::size_t Length, TClock::time_point Arrival);
     void HandleModemByteLocked(std::uint8_t Byte, std::vector<TAnswer>& Answers);
-    void HandleEncoderByteLocked(std::uint8_t Byte, TClock::time_point Arrival,
-                                 std::vector<TAnswer>& Answers);
+    void HandleEncoderByteLocked(std::uint8_t Byte, TClock::time_point Arrival, std::vector<TAnswer>& Answers);
     bool AnswerRequestLocked(const std::vector<std::uint8_t>& Request, TAnswer& Answer);
     void Send(const TAnswer& Answer);
     bool WriteToMaster(const std::uint8_t* Data, std::size_t Length);
-    bool SleepUntil(TClock::time_point Deadline);   // false when stopping
-    bool HangUpRequested();                          // closes the line when it is time
+    bool SleepUntil(TClock::time_point Deadline); // false when stopping
+    bool HangUpRequested();                       // closes the line when it is time
     void LiveStepLocked();
     void StoreFaultLocked(std::uint8_t Status);
     void CloseAll();
 
     mutable std::mutex Mutex;
-    mutable std::condition_variable Changed;   // a request arrived, or stopping
+    mutable std::condition_variable Changed; // a request arrived, or stopping
 
     std::vector<std::uint8_t> RamImage;
     std::vector<std::uint8_t> EepromImage;
@@ -179,14 +177,14 @@ private:
     bool Connected = false;
     std::string ModemLine;
 
-    std::vector<std::uint8_t> Pending;   // bytes of the request being received
-    TClock::time_point PendingSince;     // arrival of its first byte
+    std::vector<std::uint8_t> Pending; // bytes of the request being received
+    TClock::time_point PendingSince;   // arrival of its first byte
     TClock::time_point LastByteAt;
     std::map<std::size_t, TSimFault> Script;
-    std::size_t ScriptBase = 0;          // TotalRequests when the script was set
+    std::size_t ScriptBase = 0; // TotalRequests when the script was set
     TSimInjection Injection;
-    std::size_t InjectionBase = 0;       // TotalRequests when the injection was set
-    bool HangUpNow = false;              // the answer just queued is the last before the hang-up
+    std::size_t InjectionBase = 0; // TotalRequests when the injection was set
+    bool HangUpNow = false;        // the answer just queued is the last before the hang-up
     std::atomic<bool> Down{false};
     std::size_t TotalRequests = 0;
     std::size_t LoggedRequests = 0;
@@ -200,10 +198,10 @@ private:
 
     int MasterFd = -1;
     int SlaveKeepFd = -1;
-    int WakeFd[2] = {-1, -1};   // self-pipe that ends the serving thread's poll
+    int WakeFd[2] = {-1, -1}; // self-pipe that ends the serving thread's poll
     std::string Slave;
     std::thread Worker;
-    std::mutex LifeMutex;   // serialises Start and Stop
+    std::mutex LifeMutex; // serialises Start and Stop
     bool Stopping = false;
     std::atomic<bool> Running{false};
 };

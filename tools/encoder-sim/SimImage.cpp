@@ -27,8 +27,8 @@ std::string DirOf(const std::string& FileName)
 
 // Applies the lines of one image text to Image in order; a line's error names SourceName and the
 // line, an included file's error its own file and line.
-void ApplyImage(TSimImage& Image, const std::string& Text, const std::string& SourceName,
-                const std::string& BaseDir, int Depth)
+void ApplyImage(TSimImage& Image, const std::string& Text, const std::string& SourceName, const std::string& BaseDir,
+                int Depth)
 {
     std::istringstream Lines(Text);
     std::string Line;
@@ -131,8 +131,7 @@ TSimImage Parse(const std::string& Text, const std::string& SourceName, const st
 
 ESimImageError::ESimImageError(const std::string& Message, TSimImage Partial)
     : std::runtime_error(Message), PartialImage(std::make_shared<const TSimImage>(std::move(Partial)))
-{
-}
+{}
 
 TSimImage ParseSimImage(const std::string& Text, const std::string& SourceName, const std::string& BaseDir)
 {

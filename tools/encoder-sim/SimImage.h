@@ -46,7 +46,7 @@ public:
     const TSimImage& Partial() const { return *PartialImage; }
 
 private:
-    std::shared_ptr<const TSimImage> PartialImage;   // shared: an exception must copy cheaply
+    std::shared_ptr<const TSimImage> PartialImage; // shared: an exception must copy cheaply
 };
 
 // The encoder that image text describes, starting from a blank one. Relative includes are taken

@@ -15,27 +15,26 @@
 
 namespace {
 
-const char* const Usage =
-    "usage: kiv-encoder-sim --link PATH [--image FILE] [--checksum chained|plain|wrong]\n"
-    "                       [--baud N] [--turnaround MS] [--live] [--modem]\n"
-    "                       [--hangup-after N [--replug-after MS]] [--silent-after N]\n"
-    "                       [--garbage-after N] [--wrong-checksum-at N] [--slow MS]\n"
-    "  --link PATH        make PATH a symbolic link to the simulator's serial device\n"
-    "  --image FILE       load an encoder image (default: blank RAM, erased EEPROM)\n"
-    "  --checksum MODE    response checksum; overrides the image's (default chained)\n"
-    "  --baud N           pace answers at N baud, 10 bits per byte (default 0: unpaced)\n"
-    "  --turnaround MS    wait MS milliseconds before answering (default 0)\n"
-    "  --live             drift the live values and store a new fault now and then\n"
-    "  --modem            act as a modem until an \"atd...\" line connects\n"
-    "Fault injection (requests counted from the start, first request = 1):\n"
-    "  --hangup-after N   after answering request N close the line, as a pulled adapter does,\n"
-    "                     and remove the link\n"
-    "  --replug-after MS  then, MS milliseconds later, serve a fresh line at the same link\n"
-    "                     (fault injection off) and print its device\n"
-    "  --silent-after N   answer nothing after request N\n"
-    "  --garbage-after N  answer noise after request N\n"
-    "  --wrong-checksum-at N  answer request N with a wrong checksum, once\n"
-    "  --slow MS          wait MS milliseconds before every answer byte\n";
+const char* const Usage = "usage: kiv-encoder-sim --link PATH [--image FILE] [--checksum chained|plain|wrong]\n"
+                          "                       [--baud N] [--turnaround MS] [--live] [--modem]\n"
+                          "                       [--hangup-after N [--replug-after MS]] [--silent-after N]\n"
+                          "                       [--garbage-after N] [--wrong-checksum-at N] [--slow MS]\n"
+                          "  --link PATH        make PATH a symbolic link to the simulator's serial device\n"
+                          "  --image FILE       load an encoder image (default: blank RAM, erased EEPROM)\n"
+                          "  --checksum MODE    response checksum; overrides the image's (default chained)\n"
+                          "  --baud N           pace answers at N baud, 10 bits per byte (default 0: unpaced)\n"
+                          "  --turnaround MS    wait MS milliseconds before answering (default 0)\n"
+                          "  --live             drift the live values and store a new fault now and then\n"
+                          "  --modem            act as a modem until an \"atd...\" line connects\n"
+                          "Fault injection (requests counted from the start, first request = 1):\n"
+                          "  --hangup-after N   after answering request N close the line, as a pulled adapter does,\n"
+                          "                     and remove the link\n"
+                          "  --replug-after MS  then, MS milliseconds later, serve a fresh line at the same link\n"
+                          "                     (fault injection off) and print its device\n"
+                          "  --silent-after N   answer nothing after request N\n"
+                          "  --garbage-after N  answer noise after request N\n"
+                          "  --wrong-checksum-at N  answer request N with a wrong checksum, once\n"
+                          "  --slow MS          wait MS milliseconds before every answer byte\n";
 
 [[noreturn]] void BadArguments(const std::string& Why)
 {

@@ -54,8 +54,8 @@ int main(int argc, char** argv)
         Print(stderr, QString::fromLatin1(Usage));
         return 2;
     }
-    const QString folder = withFolder ? QDir(args[3]).absolutePath()
-                                      : DefaultToolFolder(QCoreApplication::applicationDirPath());
+    const QString folder =
+        withFolder ? QDir(args[3]).absolutePath() : DefaultToolFolder(QCoreApplication::applicationDirPath());
     if (!QDir(folder).exists()) {
         Print(stderr, QStringLiteral("kiv-db: no folder \"%1\"\n").arg(folder));
         return 2;

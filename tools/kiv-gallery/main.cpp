@@ -191,8 +191,8 @@ int main(int argc, char** argv)
     TMinTemp minTemp;
     TOperatingTime operatingTime;
     TStoredFaults storedFaults(dialogs);
-    for (TStaticDiag* value : std::initializer_list<TStaticDiag*>{&numOfFaults, &maxTemp, &minTemp,
-                                                                  &operatingTime, &storedFaults}) {
+    for (TStaticDiag* value :
+         std::initializer_list<TStaticDiag*>{&numOfFaults, &maxTemp, &minTemp, &operatingTime, &storedFaults}) {
         value->SetRawDiag(&raw);
         value->Attach(&staticObs);
     }
@@ -275,7 +275,8 @@ int main(int argc, char** argv)
         if (!present.isEmpty())
             commRes.SetPortDevice(0, present.first().Preferred());
     }
-    if (mode.startsWith(QLatin1String("control")) || mode == QLatin1String("options") || mode == QLatin1String("help")) {
+    if (mode.startsWith(QLatin1String("control")) || mode == QLatin1String("options")
+        || mode == QLatin1String("help")) {
         window.hide();
         control.Init(&lang);
         commResObs.UpdateLanguage(&lang);

@@ -119,9 +119,9 @@ QJsonObject TKivReader::ToJson() const
         // Row k of the lists is entry k of the stored-fault list.
         const TStoredFault* stored = Model.StoredFaults.Fault(row);
         const QString description = stored ? stored->StatusDescription() : QString();
-        fault.insert(QStringLiteral("description"),
-                     QJsonArray::fromStringList(description.isEmpty() ? QStringList()
-                                                                      : description.split(QLatin1Char('\n'))));
+        fault.insert(
+            QStringLiteral("description"),
+            QJsonArray::fromStringList(description.isEmpty() ? QStringList() : description.split(QLatin1Char('\n'))));
         faults.append(fault);
     }
     QJsonObject diagnostics{
@@ -133,10 +133,8 @@ QJsonObject TKivReader::ToJson() const
         {QStringLiteral("faults"), faults},
     };
     return QJsonObject{
-        {QStringLiteral("device"), Device},
-        {QStringLiteral("checksum"), ChecksumText()},
-        {QStringLiteral("identity"), identity},
-        {QStringLiteral("live"), live},
+        {QStringLiteral("device"), Device},           {QStringLiteral("checksum"), ChecksumText()},
+        {QStringLiteral("identity"), identity},       {QStringLiteral("live"), live},
         {QStringLiteral("diagnostics"), diagnostics},
     };
 }

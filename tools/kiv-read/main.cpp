@@ -50,12 +50,12 @@ const char* const Usage =
     "  KIV_TRACE=- writes it to standard error\n";
 
 struct TArguments {
-    std::optional<int> PortIndex;   // 0..3 for COM1..COM4
+    std::optional<int> PortIndex; // 0..3 for COM1..COM4
     std::optional<QString> Folder;
     std::optional<QString> Device;
     bool Json = false;
     bool List = false;
-    int TimeoutSeconds = 0;   // 0: none
+    int TimeoutSeconds = 0; // 0: none
     std::optional<double> WatchSeconds;
     std::optional<long> Count;
     bool Csv = false;
@@ -126,8 +126,8 @@ QString Parse(const QStringList& args, TArguments& out)
     if (out.Folder && !QDir(*out.Folder).exists())
         return QStringLiteral("no folder \"%1\"").arg(*out.Folder);
     if (out.List)
-        return out.PortIndex || out.Device || out.Json || out.TimeoutSeconds || out.WatchSeconds || out.Save || out.Alias ||
-                       out.Csv || out.Count
+        return out.PortIndex || out.Device || out.Json || out.TimeoutSeconds || out.WatchSeconds || out.Save
+                       || out.Alias || out.Csv || out.Count
                    ? QStringLiteral("--list goes alone or with --folder")
                    : QString();
     if (out.WatchSeconds && (!out.Csv || out.Json))
@@ -167,9 +167,9 @@ int ListPorts(const QString& folder)
     for (int port = 1; port <= TCommRes::PortCount; ++port)
         portDevices << ports.ReadComDevice(port);
     for (const TSerialPortEntry& entry : WithConfiguredNetworkDevices(TPosixSerialPortSystem().Ports(), portDevices))
-        Print(stdout, QStringLiteral("%1\t%2\t%3\n")
-                          .arg(entry.Device, entry.ById.isEmpty() ? QStringLiteral("-") : entry.ById,
-                               entry.Description));
+        Print(stdout,
+              QStringLiteral("%1\t%2\t%3\n")
+                  .arg(entry.Device, entry.ById.isEmpty() ? QStringLiteral("-") : entry.ById, entry.Description));
     return 0;
 }
 
@@ -268,13 +268,14 @@ int main(int argc, char** argv)
             TDataMod dataMod(folder, dialogs);
             const auto askAlias = [&args] { return args.Alias; };
             switch (dataMod.SaveReading(reader.ReadingTexts(), askAlias)) {
-            case TSaveOutcome::Saved:
-                break;
+            case TSaveOutcome::Saved: break;
             case TSaveOutcome::NotSaved:
-                Print(stderr, QStringLiteral("kiv-read: the encoder has no alias yet; give one with --alias. Nothing saved.\n"));
+                Print(stderr, QStringLiteral(
+                                  "kiv-read: the encoder has no alias yet; give one with --alias. Nothing saved.\n"));
                 return 2;
             case TSaveOutcome::AliasTaken:
-                Print(stderr, QStringLiteral("kiv-read: alias \"%1\" already exists. Nothing saved.\n").arg(*args.Alias));
+                Print(stderr,
+                      QStringLiteral("kiv-read: alias \"%1\" already exists. Nothing saved.\n").arg(*args.Alias));
                 return 2;
             }
         }
