@@ -1,4 +1,5 @@
 #include "platform/IniFile.h"
+#include "platform/Win1252.h"
 #include <QFile>
 #include <optional>
 
@@ -189,7 +190,9 @@ void TIniFile::WriteString(const QString& section, const QString& key, const QSt
         throw EWriteError(Path, QStringLiteral("the file cannot be read"));
     QStringList lines = loaded.Lines;
 
-    const QString oneLine = TextFile::OneLine(value);
+    // The value as the file will hold it: what memory keeps must be what a restart reads, so a
+    // character that Windows-1252 lacks is its '?' here too.
+    const QString oneLine = Win1252::Decode(Win1252::Encode(TextFile::OneLine(value)));
     const QString entry = key + QLatin1Char('=') + oneLine;
 
     const TParsed::TSection* found = loaded.Section(section);

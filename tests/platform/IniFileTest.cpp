@@ -82,6 +82,16 @@ TEST_F(IniFileTest, TextIsWindows1252OnDiskAndKeptExactly)
     EXPECT_EQ(Ini.ReadString("KIV", "Empty", "def"), "");
 }
 
+// Found by the settings fuzzer: the written value, not the stored one, was kept in memory, so a
+// character the file cannot hold read back until the next start and then came back as '?'.
+TEST_F(IniFileTest, ValueOutsideWindows1252ReadsBackAsTheFileHoldsIt)
+{
+    Ini.WriteString("SerialCommunication", "COM1Device", QStringLiteral("/dev/tty\u2603\uFFFD1"));
+    EXPECT_EQ(Bytes(), QByteArray("[SerialCommunication]\r\nCOM1Device=/dev/tty??1\r\n"));
+    EXPECT_EQ(Ini.ReadString("SerialCommunication", "COM1Device", ""), "/dev/tty??1");
+    EXPECT_EQ(TIniFile(Path).ReadString("SerialCommunication", "COM1Device", ""), "/dev/tty??1");
+}
+
 TEST_F(IniFileTest, ValueWithLineBreaksStaysOneEntry)
 {
     Ini.WriteString("Application", "TelephoneNumber", "123\r\n[Evil]\nComPort=COM9");
