@@ -7,7 +7,7 @@
 // postgres may log in without a password, as scripts/pg-server starts one; defaults 10000 and 100)
 #include "StagedReadings.h"
 #include "db/DbError.h"
-#include "db/uBulkInsert.h"
+#include "db/uKivTables.h"
 #include "db/uPgBulkInsert.h"
 #include "db/uPgServer.h"
 #include "db/FmxUtils.h"

@@ -1,6 +1,7 @@
 #include "db/uKivDataMod.h"
 #include "db/DbError.h"
 #include "db/uBulkInsert.h"
+#include "db/uKivTables.h"
 #include "db/FmxUtils.h"
 #include "db/uPgBulkInsert.h"
 #include "db/uPgServer.h"

@@ -1,6 +1,6 @@
 #include "db/uPgServer.h"
 #include "db/DbError.h"
-#include "db/uBulkInsert.h"
+#include "db/uKivTables.h"
 #include "db/uPgBulkInsert.h"
 #include <QSqlDatabase>
 #include <QSqlError>

@@ -1,6 +1,7 @@
 // The import's bulk module on its own: the four tables' shared column lists, and the SQLite
 // inserter that binds 64 rows per statement, on a database of its own (no data module).
 #include "db/uBulkInsert.h"
+#include "db/uKivTables.h"
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
